@@ -1,0 +1,39 @@
+#pragma once
+// Bringing up the image library: its environment, the self-test that proves it can
+// decode what we need, and the resource limits.
+
+#include <string>
+
+namespace rz {
+
+inline constexpr unsigned long long kImageLibraryMemoryLimit = 1073741824ULL;  // 1 GiB
+
+// Points the library at the program's own policy.xml (which raises Debian's
+// memory, size and area caps to what the program needs and keeps the system
+// policy's coder protections) before `MagickWandGenesis`. `configFolder` is the
+// folder that holds the shipped policy.xml. Sets MAGICK_CONFIGURE_PATH only; the
+// module paths of the system library are already right.
+void prepareImageLibraryEnvironment(const std::string& configFolder);
+
+// MagickWandGenesis once per process; safe to call again.
+void startImageLibrary();
+
+// The write test (a 16 x 16 white ICO blob, not judged) and the read test on the
+// four tiny pictures embedded in the program. True when all four decode.
+bool validateImageMagick();
+
+// Same read test on caller-supplied pictures, so a test can prove a failing read
+// fails the check.
+struct EmbeddedPicture {
+    const unsigned char* data;
+    std::size_t size;
+};
+bool validateImageMagickWith(const EmbeddedPicture* pictures, std::size_t count);
+
+// Memory resource limit of 1 GiB.
+void limitImageLibraryMemory();
+
+// The message shown when the library cannot be made to work.
+std::string imageLibraryFailureText(const std::string& programFolder);
+
+}  // namespace rz

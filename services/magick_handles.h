@@ -1,0 +1,48 @@
+#pragma once
+// Owners for every handle of the image library. A function that creates a wand
+// holds it in one of these; an early return never leaks and no success path calls
+// a Destroy function by hand.
+
+#include <wand/MagickWand.h>
+
+#include <memory>
+#include <string>
+
+namespace rz {
+
+struct MagickWandDeleter {
+    void operator()(MagickWand* w) const {
+        if (w) DestroyMagickWand(w);
+    }
+};
+struct DrawingWandDeleter {
+    void operator()(DrawingWand* w) const {
+        if (w) DestroyDrawingWand(w);
+    }
+};
+struct PixelWandDeleter {
+    void operator()(PixelWand* w) const {
+        if (w) DestroyPixelWand(w);
+    }
+};
+// Blobs, texts and arrays handed out by the library.
+struct MagickMemoryDeleter {
+    void operator()(void* p) const {
+        if (p) MagickRelinquishMemory(p);
+    }
+};
+
+using MagickWandPtr = std::unique_ptr<MagickWand, MagickWandDeleter>;
+using DrawingWandPtr = std::unique_ptr<DrawingWand, DrawingWandDeleter>;
+using PixelWandPtr = std::unique_ptr<PixelWand, PixelWandDeleter>;
+using MagickBlobPtr = std::unique_ptr<unsigned char, MagickMemoryDeleter>;
+using MagickTextPtr = std::unique_ptr<char, MagickMemoryDeleter>;
+
+inline MagickWandPtr newMagickWand() { return MagickWandPtr(NewMagickWand()); }
+inline DrawingWandPtr newDrawingWand() { return DrawingWandPtr(NewDrawingWand()); }
+inline PixelWandPtr newPixelWand() { return PixelWandPtr(NewPixelWand()); }
+
+// The wand's pending exception text (empty when there is none); clears it.
+std::string takeMagickException(MagickWand* wand);
+
+}  // namespace rz

@@ -1,0 +1,80 @@
+#include "shell/desktop_app.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+
+#include "services/crash_guard.h"
+#include "services/image_library.h"
+#include "services/product_site.h"
+#include "services/program_folders.h"
+#include "services/user_channel.h"
+#include "shell/app_event_filter.h"
+#include "shell/info_window.h"
+#include "shell/main_window.h"
+#include "shell/qt_user_channel.h"
+
+namespace rz {
+namespace {
+
+std::string crashRecordPath() { return TempFolder() + "/crash-record"; }
+
+// The crash handler cannot show anything; the record it left is turned into the
+// message and the crash page at the next start.
+void reportPreviousCrash(UserChannel& channel) {
+    auto record = takeCrashRecord(crashRecordPath());
+    if (!record) return;
+    channel.showMessage(kCrashMessage, "错误", MessageIcon::Error);
+    channel.openWebPage(productPageUrl(crashPagePath(*record)));
+}
+
+}  // namespace
+
+int runDesktopProgram(int argc, char** argv) {
+    // Folders first: the crash record lives in the temp folder.
+    bool foldersReady = initProgramFolders();
+    installCrashHandler(crashRecordPath());
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("rorazere"));
+    QApplication::setApplicationDisplayName(QString::fromUtf8(kProductTitle));
+
+    auto* infoWindow = new InfoWindow;
+    QtUserChannel::setInfoWindow(infoWindow);
+    MainWindow window;
+    setProcessChannel(window.channel());
+    UserChannel& channel = *window.channel();
+
+    if (!foldersReady) {
+        channel.showMessage("无法创建程序文件夹：" + ProgramFolder(), "错误", MessageIcon::Error);
+        return -1;
+    }
+    reportPreviousCrash(channel);
+
+    // Not carried over from the Windows start-up: the check for a program run from
+    // inside an archive viewer's temporary folder (no such viewers here), the
+    // check for the library's private coder DLL (the system library is used),
+    // WinSock start-up (POSIX sockets need none), the registry route and copying
+    // the library to drive roots (the environment alone configures it).
+    prepareImageLibraryEnvironment(ExecutableFolder());
+    startImageLibrary();
+    if (!validateImageMagick()) {
+        channel.showMessage(imageLibraryFailureText(ProgramFolder()), "提示", MessageIcon::Warning);
+        channel.openWebPage(productPageUrl("help.html"));
+        return 0;
+    }
+    limitImageLibraryMemory();
+
+    auto* filter = new AppEventFilter(infoWindow, &app);
+    app.installEventFilter(filter);
+
+    window.placeOnScreen(QGuiApplication::primaryScreen());
+    window.show();
+    int code = app.exec();
+    setProcessChannel(nullptr);
+    QtUserChannel::setInfoWindow(nullptr);
+    delete infoWindow;
+    return code;
+}
+
+}  // namespace rz

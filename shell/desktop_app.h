@@ -1,0 +1,9 @@
+#pragma once
+// Start-up of the desktop program and its main loop.
+
+namespace rz {
+
+// Runs the desktop program; returns the process exit code.
+int runDesktopProgram(int argc, char** argv);
+
+}  // namespace rz

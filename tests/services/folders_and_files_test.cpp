@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "services/atomic_file.h"
+#include "services/program_folders.h"
+#include "support/temp_folder.h"
+
+namespace rz {
+namespace {
+
+TEST(ProgramFolders, ExecutableFolderWhenWritableElseTheUserDataFolder) {
+    struct Case {
+        ProgramFolderInputs in;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{"/opt/rorazere", true, "/x/data", "/home/u", "/"}, "/opt/rorazere"},
+        {{"/usr/bin", false, "/x/data", "/home/u", "/"}, "/x/data/VendaroRurero"},
+        {{"/usr/bin", false, "", "/home/u", "/"}, "/home/u/.local/share/VendaroRurero"},
+        // A relative XDG_DATA_HOME is invalid by the XDG rules and is ignored.
+        {{"/usr/bin", false, "rel", "/home/u", "/"}, "/home/u/.local/share/VendaroRurero"},
+        {{"", false, "", "", "/work"}, "/work"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(chooseProgramFolder(c.in), c.expected);
+}
+
+TEST(ProgramFolders, TempFolderHasNoDoubledSlashAtTheRoot) {
+    EXPECT_EQ(tempFolderFor("/"), "/temp");
+    EXPECT_EQ(tempFolderFor("/opt/rorazere"), "/opt/rorazere/temp");
+}
+
+TEST(AtomicFile, ReplacesTheTargetKeepingItsModeAndLeavesNoTemporary) {
+    test::TempFolder dir;
+    const std::string target = dir.file("config.dat");
+    test::writeTestFile(target, "old");
+    chmod(target.c_str(), 0600);
+
+    ASSERT_TRUE(writeFileAtomically(target, "new contents"));
+    EXPECT_EQ(test::readTestFile(target), "new contents");
+    struct stat st {};
+    stat(target.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    int entries = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+TEST(AtomicFile, FailureLeavesTheOldFileWhole) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    test::TempFolder dir;
+    const std::string target = dir.file("keep.txt");
+    test::writeTestFile(target, "precious");
+    chmod(dir.path().c_str(), 0500);
+    std::string error;
+    EXPECT_FALSE(writeFileAtomically(target, "replacement", &error));
+    EXPECT_FALSE(error.empty());
+    chmod(dir.path().c_str(), 0700);
+    EXPECT_EQ(test::readTestFile(target), "precious");
+}
+
+TEST(AtomicFile, MissingFolderIsAnErrorNotACrash) {
+    test::TempFolder dir;
+    std::string error;
+    EXPECT_FALSE(writeFileAtomically(dir.file("no/such/folder/x"), "data", &error));
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace rz
