@@ -12,6 +12,8 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libgl-dev
   # tests
   libgtest-dev libgmock-dev
+  # micro-benchmarks (bench/)
+  libbenchmark-dev
   # fonts: two Chinese families and a Latin-only one
   fontconfig libfontconfig-dev fonts-wqy-zenhei fonts-arphic-uming fonts-dejavu-core
   # colour profiles (sRGB.icc and friends)
