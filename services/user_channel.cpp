@@ -3,12 +3,14 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 namespace rz {
 namespace {
 
 std::atomic<UserChannel*> gChannel{nullptr};
 std::mutex gStderrLock;
+thread_local ScopedLogCapture* tCapture = nullptr;
 
 }  // namespace
 
@@ -16,7 +18,17 @@ void setProcessChannel(UserChannel* channel) { gChannel.store(channel); }
 
 UserChannel* processChannel() { return gChannel.load(); }
 
+ScopedLogCapture::ScopedLogCapture() : previous_(tCapture) { tCapture = this; }
+
+ScopedLogCapture::~ScopedLogCapture() { tCapture = previous_; }
+
+std::vector<std::string> ScopedLogCapture::take() { return std::exchange(entries_, {}); }
+
 void logInfo(std::string_view text) {
+    if (tCapture) {
+        tCapture->entries_.emplace_back(text);
+        return;
+    }
     if (UserChannel* c = gChannel.load()) {
         c->logInfo(text);
         return;

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rz {
 
@@ -63,5 +64,23 @@ UserChannel* processChannel();
 
 // Callable from any Part and any thread.
 void logInfo(std::string_view text);
+
+// While one of these lives on a thread, that thread's `logInfo` entries are
+// collected here instead of being delivered. Batch workers that process several
+// pictures at once use it to deliver each picture's entries in list order.
+class ScopedLogCapture {
+public:
+    ScopedLogCapture();
+    ~ScopedLogCapture();
+    ScopedLogCapture(const ScopedLogCapture&) = delete;
+    ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
+
+    std::vector<std::string> take();
+
+private:
+    std::vector<std::string> entries_;
+    ScopedLogCapture* previous_;
+    friend void logInfo(std::string_view text);
+};
 
 }  // namespace rz

@@ -75,3 +75,30 @@ TEST(BalloonHints, AnchorIsCentreBottomOrThePointersX) {
 
 }  // namespace
 }  // namespace rz
+
+#include <thread>
+
+#include "services/user_channel.h"
+#include "support/recording_channel.h"
+
+namespace rz {
+namespace {
+
+TEST(LogCapture, CollectsOnlyItsOwnThreadsEntries) {
+    test::RecordingChannel channel;
+    test::ScopedProcessChannel installed(channel);
+    std::vector<std::string> captured;
+    {
+        ScopedLogCapture capture;
+        logInfo("mine");
+        std::thread other([] { logInfo("theirs"); });
+        other.join();
+        captured = capture.take();
+    }
+    logInfo("after");
+    EXPECT_EQ(captured, (std::vector<std::string>{"mine"}));
+    EXPECT_EQ(channel.logs(), (std::vector<std::string>{"theirs", "after"}));
+}
+
+}  // namespace
+}  // namespace rz

@@ -1,0 +1,38 @@
+#pragma once
+// Pictures made by the tests themselves, and what a user could check on a
+// written file.
+
+#include <string>
+
+#include "services/magick_handles.h"
+
+namespace rz::test {
+
+// Starts the image library with the program's own policy (once per process).
+void startImageLibraryForTests();
+
+// A solid picture; `colour` is any colour text the library understands.
+MagickWandPtr makePicture(size_t width, size_t height, const char* colour = "#336699");
+
+// A photo-like picture (gradients and noise), so JPEG sizes behave like photos.
+MagickWandPtr makePhotoLikePicture(size_t width, size_t height);
+
+// Writes `picture` as `format` ("JPEG", "PNG", ...) with an optional quality.
+void writePicture(MagickWand* picture, const std::string& path, const char* format,
+                  size_t quality = 0);
+
+struct WrittenPicture {
+    bool readable = false;
+    std::string format;
+    size_t width = 0, height = 0;
+    ResolutionType units = UndefinedResolution;
+    double xResolution = 0, yResolution = 0;
+    size_t quality = 0;
+    ColorspaceType colourspace = UndefinedColorspace;
+    bool hasExif = false;
+    bool hasAlpha = false;
+};
+
+WrittenPicture inspectPicture(const std::string& path);
+
+}  // namespace rz::test
