@@ -13,8 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
 
     if (auto parts = rz::parseSetCookie(input)) {
-        if (parts->name.empty() || parts->value.size() > rz::kMaxCookieValueBytes) __builtin_trap();
-        if (parts->path && (parts->path->empty() || parts->path->front() != '/')) __builtin_trap();
+        if (parts->name.empty() || parts->value.size() > rz::kMaxCookieValueBytes)
+            __builtin_trap();
+        if (parts->path && (parts->path->empty() || parts->path->front() != '/'))
+            __builtin_trap();
         if (parts->domain && (parts->domain->size() < 2 || parts->domain->front() != '.')) {
             __builtin_trap();
         }
@@ -31,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const char* asked : {"http://x.www.example.com/a/b/c", "https://example.com/"}) {
         std::string header = rz::cookieHeader(asked);
-        if (header.find_first_of("\r\n") != std::string::npos) __builtin_trap();
+        if (header.find_first_of("\r\n") != std::string::npos)
+            __builtin_trap();
     }
     return 0;
 }

@@ -16,7 +16,8 @@ class SplitSource final : public rz::ByteSource {
 public:
     SplitSource(std::string_view bytes, size_t step) : bytes_(bytes), step_(step) {}
     long receive(char* buffer, size_t capacity) override {
-        if (bytes_.empty()) return 0;
+        if (bytes_.empty())
+            return 0;
         size_t n = std::min({capacity, step_, bytes_.size()});
         std::copy_n(bytes_.data(), n, buffer);
         bytes_.remove_prefix(n);
@@ -32,7 +33,8 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     const uint8_t control = data[0];
     std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
 
@@ -46,14 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SplitSource source(bytes, 1 + (control & 0x3f) * 7);
     rz::MemorySink sink;
     rz::ResponseOutcome outcome = rz::readResponse(source, rules, sink);
-    if (static_cast<long long>(sink.body.size()) > rules.bodyLimit) __builtin_trap();
+    if (static_cast<long long>(sink.body.size()) > rules.bodyLimit)
+        __builtin_trap();
     if (outcome.kind == rz::ResponseOutcome::Kind::Failed && outcome.errorText.empty()) {
         __builtin_trap();
     }
     if (outcome.kind != rz::ResponseOutcome::Kind::Failed && !outcome.errorText.empty()) {
         __builtin_trap();
     }
-    if (outcome.redirectLimitReached && rules.redirectCount < rz::kMaxRedirects) __builtin_trap();
+    if (outcome.redirectLimitReached && rules.redirectCount < rz::kMaxRedirects)
+        __builtin_trap();
 
     rz::parseResponseHead(bytes);
     return 0;

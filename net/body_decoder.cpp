@@ -6,9 +6,12 @@ namespace rz {
 namespace {
 
 int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -16,13 +19,16 @@ int hexValue(char c) {
 // not one. Sizes beyond 60 bits saturate; the limit check refuses them anyway.
 long long parseChunkSize(std::string_view line) {
     line = line.substr(0, line.find(';'));
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
-    if (line.empty()) return -1;
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+        line.remove_suffix(1);
+    if (line.empty())
+        return -1;
     constexpr long long kCeiling = 1LL << 60;
     long long size = 0;
     for (char c : line) {
         int digit = hexValue(c);
-        if (digit < 0) return -1;
+        if (digit < 0)
+            return -1;
         size = size >= kCeiling ? kCeiling : size * 16 + digit;
     }
     return size;
@@ -32,7 +38,8 @@ long long parseChunkSize(std::string_view line) {
 
 BodyDecoder::BodyDecoder(Framing framing, long long length, long long limit, BodySink& sink)
     : framing_(framing), length_(length), limit_(limit), sink_(sink) {
-    if (framing_ == Framing::Length && length_ <= 0) state_ = State::Done;
+    if (framing_ == Framing::Length && length_ <= 0)
+        state_ = State::Done;
 }
 
 BodyDecoder::State BodyDecoder::fail(BodyFailureKind kind) {
@@ -45,7 +52,8 @@ BodyDecoder::State BodyDecoder::fail(BodyFailureKind kind) {
 }
 
 bool BodyDecoder::take(std::string_view bytes) {
-    if (bytes.empty()) return true;
+    if (bytes.empty())
+        return true;
     if (!sink_.append(bytes)) {
         fail(BodyFailureKind::SinkFailed);
         return false;
@@ -55,9 +63,11 @@ bool BodyDecoder::take(std::string_view bytes) {
 }
 
 BodyDecoder::State BodyDecoder::feed(std::string_view bytes) {
-    if (state_ == State::Failed) return state_;
+    if (state_ == State::Failed)
+        return state_;
     if (state_ == State::Done) {
-        if (bytes.empty()) return state_;
+        if (bytes.empty())
+            return state_;
         if (framing_ == Framing::Chunked) {
             excess_ += static_cast<long long>(bytes.size());
             return state_;
@@ -72,8 +82,10 @@ BodyDecoder::State BodyDecoder::feed(std::string_view bytes) {
                 failure_.received = received_ + size;
                 return fail(BodyFailureKind::LongerThanAnnounced);
             }
-            if (!take(bytes)) return state_;
-            if (received_ == length_) state_ = State::Done;
+            if (!take(bytes))
+                return state_;
+            if (received_ == length_)
+                state_ = State::Done;
             return state_;
         case Framing::UntilClose:
             if (received_ + size > limit_) {
@@ -120,15 +132,18 @@ BodyDecoder::State BodyDecoder::feedChunked(std::string_view bytes) {
                 size_t room = kChunkLineBytes - std::min(line_.size(), kChunkLineBytes);
                 if (step_ == ChunkStep::Trailer) {
                     // The trailer as a whole, not just each line, stays within bounds.
-                    room = std::min(room, kChunkLineBytes - std::min(trailerBytes_,
-                                                                      kChunkLineBytes));
+                    room =
+                        std::min(room, kChunkLineBytes - std::min(trailerBytes_, kChunkLineBytes));
                 }
-                if (count > room) return fail(BodyFailureKind::ChunkLineTooLong);
+                if (count > room)
+                    return fail(BodyFailureKind::ChunkLineTooLong);
                 line_.append(bytes.substr(0, count));
                 bytes.remove_prefix(count);
-                if (newline == std::string_view::npos) break;
+                if (newline == std::string_view::npos)
+                    break;
                 if (step_ == ChunkStep::SizeLine) {
-                    if (!finishSizeLine()) return state_;
+                    if (!finishSizeLine())
+                        return state_;
                 } else {
                     trailerBytes_ += line_.size();
                     bool blank = line_ == "\r\n";
@@ -143,10 +158,12 @@ BodyDecoder::State BodyDecoder::feedChunked(std::string_view bytes) {
             case ChunkStep::Data: {
                 auto count = static_cast<size_t>(
                     std::min<long long>(chunkLeft_, static_cast<long long>(bytes.size())));
-                if (!take(bytes.substr(0, count))) return state_;
+                if (!take(bytes.substr(0, count)))
+                    return state_;
                 bytes.remove_prefix(count);
                 chunkLeft_ -= static_cast<long long>(count);
-                if (chunkLeft_ == 0) step_ = ChunkStep::DataEnd;
+                if (chunkLeft_ == 0)
+                    step_ = ChunkStep::DataEnd;
                 break;
             }
             case ChunkStep::DataEnd: {
@@ -156,7 +173,8 @@ BodyDecoder::State BodyDecoder::feedChunked(std::string_view bytes) {
                     return fail(BodyFailureKind::BadChunk);
                 }
                 bytes.remove_prefix(1);
-                if (++crlfSeen_ == 2) step_ = ChunkStep::SizeLine;
+                if (++crlfSeen_ == 2)
+                    step_ = ChunkStep::SizeLine;
                 break;
             }
         }
@@ -165,7 +183,8 @@ BodyDecoder::State BodyDecoder::feedChunked(std::string_view bytes) {
 }
 
 BodyDecoder::State BodyDecoder::endOfInput(long ret, int error) {
-    if (state_ != State::More) return state_;
+    if (state_ != State::More)
+        return state_;
     failure_.ret = ret;
     failure_.error = error;
     switch (framing_) {

@@ -31,27 +31,32 @@ AddressList resolve(const std::string& host, int port, bool numericOnly) {
     hints.ai_flags = numericOnly ? AI_NUMERICHOST : 0;
     addrinfo* list = nullptr;
     std::string service = std::to_string(port);
-    if (getaddrinfo(host.c_str(), service.c_str(), &hints, &list) != 0) return nullptr;
+    if (getaddrinfo(host.c_str(), service.c_str(), &hints, &list) != 0)
+        return nullptr;
     return AddressList(list);
 }
 
 std::string lowerCase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
 bool insideDomain(const std::string& host, const std::string& domain) {
-    if (domain.empty()) return false;
+    if (domain.empty())
+        return false;
     std::string h = lowerCase(host);
     std::string d = lowerCase(domain);
-    if (h == d) return true;
+    if (h == d)
+        return true;
     return h.size() > d.size() && h.compare(h.size() - d.size(), d.size(), d) == 0 &&
            h[h.size() - d.size() - 1] == '.';
 }
 
 bool setBlocking(int fd, bool blocking) {
     int flags = fcntl(fd, F_GETFL, 0);
-    if (flags < 0) return false;
+    if (flags < 0)
+        return false;
     flags = blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK;
     return fcntl(fd, F_SETFL, flags) == 0;
 }
@@ -68,8 +73,8 @@ void setTimeouts(int fd, std::chrono::milliseconds each) {
 ConnectResult connectOne(const addrinfo& address, Clock::time_point deadline,
                          std::chrono::milliseconds sendReceive) {
     ConnectResult result;
-    Socket socket(::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC,
-                           address.ai_protocol));
+    Socket socket(
+        ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC, address.ai_protocol));
     if (!socket) {
         result.errorText = "INVALID_SOCKET";
         return result;
@@ -81,17 +86,18 @@ ConnectResult connectOne(const addrinfo& address, Clock::time_point deadline,
         }
     } else if (::connect(socket.fd(), address.ai_addr, address.ai_addrlen) != 0) {
         if (errno != EINPROGRESS) {
-            result.errorText =
-                formatText("使用非阻塞方式连接发生错误，错误码:%d", errno);
+            result.errorText = formatText("使用非阻塞方式连接发生错误，错误码:%d", errno);
             return result;
         }
         for (;;) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                              Clock::now());
-            if (left.count() < 0) left = std::chrono::milliseconds(0);
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() < 0)
+                left = std::chrono::milliseconds(0);
             pollfd p{socket.fd(), POLLOUT, 0};
             int ready = ::poll(&p, 1, static_cast<int>(left.count()));
-            if (ready < 0 && errno == EINTR) continue;
+            if (ready < 0 && errno == EINTR)
+                continue;
             if (ready == 0) {
                 result.errorText = "使用非阻塞方式连接超时。";
                 return result;
@@ -104,15 +110,13 @@ ConnectResult connectOne(const addrinfo& address, Clock::time_point deadline,
                 }
             }
             if (code != 0) {
-                result.errorText =
-                    formatText("使用非阻塞方式连接发生错误，错误码:%d", code);
+                result.errorText = formatText("使用非阻塞方式连接发生错误，错误码:%d", code);
                 return result;
             }
             break;
         }
         if (!setBlocking(socket.fd(), true)) {
-            result.errorText =
-                formatText("将socket重置为阻塞模式出错, 错误码:%d\n", errno);
+            result.errorText = formatText("将socket重置为阻塞模式出错, 错误码:%d\n", errno);
             return result;
         }
     }
@@ -150,7 +154,8 @@ ConnectResult connectToHost(const std::string& host, int port) {
     // answers wins, and the last failure is the one reported.
     for (const addrinfo* a = addresses.get(); a; a = a->ai_next) {
         result = connectOne(*a, deadline, timeouts.sendReceive);
-        if (result.socket || Clock::now() >= deadline) break;
+        if (result.socket || Clock::now() >= deadline)
+            break;
     }
     return result;
 }

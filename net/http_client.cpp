@@ -46,25 +46,30 @@ struct Exchange {
 
 Attempt exchangeOnce(const std::string& url, const UrlParts& parts, bool keepAlive,
                      int redirectCount, const Exchange& exchange) {
-    if (!exchange.sink.restart()) return failure(kHttpExchangeFailed, "fwrite() fail");
+    if (!exchange.sink.restart())
+        return failure(kHttpExchangeFailed, "fwrite() fail");
     std::string key = poolKey(parts.host, parts.port);
     Socket socket;
     if (keepAlive) {
-        if (auto pooled = takePooledSocket(key)) socket = std::move(*pooled);
+        if (auto pooled = takePooledSocket(key))
+            socket = std::move(*pooled);
     }
     if (!socket) {
         ConnectResult connected = connectToHost(parts.host, parts.port);
-        if (!connected.socket) return failure(kHttpRequestNotMade, connected.errorText);
+        if (!connected.socket)
+            return failure(kHttpRequestNotMade, connected.errorText);
         socket = std::move(connected.socket);
     }
 
     NetTimeouts timeouts = netTimeouts();
     SocketStream stream(socket.fd(), timeouts.sendReceive,
                         std::chrono::steady_clock::now() + timeouts.exchange);
-    std::string request = buildRequestHead(parts, keepAlive, exchange.cookie, exchange.referer,
-                                           exchange.formBody);
-    if (exchange.formBody) request.append(*exchange.formBody);
-    if (!stream.sendAll(request)) return failure(kHttpExchangeFailed, "socket send() failed");
+    std::string request =
+        buildRequestHead(parts, keepAlive, exchange.cookie, exchange.referer, exchange.formBody);
+    if (exchange.formBody)
+        request.append(*exchange.formBody);
+    if (!stream.sendAll(request))
+        return failure(kHttpExchangeFailed, "socket send() failed");
 
     ResponseRules rules;
     rules.requestUrl = url;
@@ -76,9 +81,11 @@ Attempt exchangeOnce(const std::string& url, const UrlParts& parts, bool keepAli
 
     // Cookies count whatever the status, a redirect's above all (log-in pages).
     if (cookieStoreReady()) {
-        for (const std::string& value : outcome.head.setCookies) storeCookie(url, value);
+        for (const std::string& value : outcome.head.setCookies)
+            storeCookie(url, value);
     }
-    if (outcome.connectionReusable) putPooledSocket(key, std::move(socket));
+    if (outcome.connectionReusable)
+        putPooledSocket(key, std::move(socket));
 
     Attempt attempt;
     switch (outcome.kind) {
@@ -155,8 +162,10 @@ public:
     bool append(std::string_view bytes) override {
         while (!bytes.empty()) {
             ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
             bytes.remove_prefix(static_cast<size_t>(n));
         }
         return true;
@@ -181,13 +190,16 @@ private:
 
 }  // namespace
 
-int connectPort(const UrlParts& url) { return url.port == 443 ? 80 : url.port; }
+int connectPort(const UrlParts& url) {
+    return url.port == 443 ? 80 : url.port;
+}
 
 std::string buildRequestHead(const UrlParts& url, bool keepAlive, std::string_view cookie,
                              std::string_view referer, std::optional<std::string_view> formBody) {
     int port = connectPort(url);
     std::string hostLine = "\r\nHost: " + url.host;
-    if (port != 80 && port != 443) hostLine += ":" + std::to_string(port);
+    if (port != 80 && port != 443)
+        hostLine += ":" + std::to_string(port);
 
     std::string head = formBody ? "POST " : "GET ";
     head += url.path;
@@ -218,10 +230,11 @@ HttpResponse httpRequest(std::string_view url, std::string_view cookie, std::str
                          bool keepAlive, int redirectCount,
                          std::optional<std::string_view> formBody) {
     MemorySink sink;
-    HttpResponse response = runRequest(
-        url, keepAlive, redirectCount,
-        Exchange{cookie, referer, formBody, sink, BodyTexts::Memory, kMaxBodyBytes});
-    if (response.ok) response.body = std::move(sink.body);
+    HttpResponse response =
+        runRequest(url, keepAlive, redirectCount,
+                   Exchange{cookie, referer, formBody, sink, BodyTexts::Memory, kMaxBodyBytes});
+    if (response.ok)
+        response.body = std::move(sink.body);
     return response;
 }
 
@@ -237,9 +250,9 @@ HttpResponse httpDownload(std::string_view url, const std::string& filePath,
         response.errorText = "fopen() failed";
         return response;
     }
-    HttpResponse response = runRequest(
-        url, keepAlive, redirectCount,
-        Exchange{cookie, referer, formBody, sink, BodyTexts::File, kMaxDownloadBytes});
+    HttpResponse response =
+        runRequest(url, keepAlive, redirectCount,
+                   Exchange{cookie, referer, formBody, sink, BodyTexts::File, kMaxDownloadBytes});
     if (response.ok && !sink.commit()) {
         response.ok = false;
         response.errorClass = kHttpExchangeFailed;

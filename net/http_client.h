@@ -17,8 +17,8 @@ namespace rz {
 
 enum HttpErrorClass {
     kHttpNoError = 0,
-    kHttpRequestNotMade = 1,   // bad address, name resolution, connection
-    kHttpExchangeFailed = 2,   // protocol, size or status errors
+    kHttpRequestNotMade = 1,  // bad address, name resolution, connection
+    kHttpExchangeFailed = 2,  // protocol, size or status errors
 };
 
 struct HttpResponse {

@@ -65,9 +65,11 @@ std::string versionText() {
 void enqueue(std::string_view endpoint, std::string form) {
     ReportQueue& q = queue();
     std::lock_guard<std::mutex> guard(q.lock);
-    if (q.service.empty() || q.pending.size() >= kMaxQueuedReports) return;
+    if (q.service.empty() || q.pending.size() >= kMaxQueuedReports)
+        return;
     std::string url = q.service;
-    if (url.back() != '/') url += '/';
+    if (url.back() != '/')
+        url += '/';
     url += endpoint;
     q.pending.push_back(Report{std::move(url), std::move(form)});
     if (!q.senderStarted) {
@@ -100,8 +102,8 @@ void setReportServiceAddress(std::string address) {
 }
 
 void reportError(std::string_view name, std::string_view text) {
-    enqueue("error", "name=" + urlEncode(name) + "&text=" + urlEncode(text) +
-                         "&version=" + versionText());
+    enqueue("error",
+            "name=" + urlEncode(name) + "&text=" + urlEncode(text) + "&version=" + versionText());
 }
 
 void reportRunStart(std::string_view runName, long pictureCount) {
@@ -109,6 +111,8 @@ void reportRunStart(std::string_view runName, long pictureCount) {
                        "&version=" + versionText());
 }
 
-std::vector<BannerPicture> bannerPictures() { return {}; }
+std::vector<BannerPicture> bannerPictures() {
+    return {};
+}
 
 }  // namespace rz

@@ -7,32 +7,40 @@ namespace rz {
 namespace {
 
 std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
     return text;
 }
 
 int parseStatusLine(std::string_view line) {
-    if (line.substr(0, 9) != "HTTP/1.1 " && line.substr(0, 9) != "HTTP/1.0 ") return 0;
+    if (line.substr(0, 9) != "HTTP/1.1 " && line.substr(0, 9) != "HTTP/1.0 ")
+        return 0;
     std::string_view code = line.substr(9, 3);
-    if (code.size() != 3) return 0;
+    if (code.size() != 3)
+        return 0;
     int value = 0;
     for (char c : code) {
-        if (c < '0' || c > '9') return 0;
+        if (c < '0' || c > '9')
+            return 0;
         value = value * 10 + (c - '0');
     }
-    if (line.size() > 12 && line[12] != ' ') return 0;
+    if (line.size() > 12 && line[12] != ' ')
+        return 0;
     return value < 100 ? 0 : value;
 }
 
 // -1 when the value is not a plain decimal number. Huge numbers saturate, so
 // that the size check refuses them instead of wrapping around.
 long long parseLength(std::string_view value) {
-    if (value.empty()) return -1;
+    if (value.empty())
+        return -1;
     constexpr long long kCeiling = std::numeric_limits<long long>::max() / 16;
     long long length = 0;
     for (char c : value) {
-        if (c < '0' || c > '9') return -1;
+        if (c < '0' || c > '9')
+            return -1;
         length = length >= kCeiling ? kCeiling : length * 10 + (c - '0');
     }
     return length;
@@ -48,7 +56,8 @@ bool endsWithChunked(std::string_view value) {
 void readContentType(std::string_view value, ResponseHead& head) {
     size_t semicolon = value.find(';');
     head.mediaType = std::string(trim(value.substr(0, semicolon)).substr(0, kMaxMediaTypeBytes));
-    if (semicolon == std::string_view::npos) return;
+    if (semicolon == std::string_view::npos)
+        return;
     std::string_view parameters = value.substr(semicolon + 1);
     for (size_t i = 0; i + 8 <= parameters.size(); ++i) {
         if (equalsNoCase(parameters.substr(i, 8), "charset=")) {
@@ -65,7 +74,8 @@ void readContentType(std::string_view value, ResponseHead& head) {
 
 void readHeaderLine(std::string_view line, ResponseHead& head) {
     size_t colon = line.find(':');
-    if (colon == std::string_view::npos) return;
+    if (colon == std::string_view::npos)
+        return;
     std::string_view name = trim(line.substr(0, colon));
     std::string_view value = trim(line.substr(colon + 1));
     if (equalsNoCase(name, "Content-Length")) {
@@ -73,7 +83,8 @@ void readHeaderLine(std::string_view line, ResponseHead& head) {
         if (length < 0 || (head.contentLength >= 0 && head.contentLength != length)) {
             head.contentLengthValid = false;
         }
-        if (length >= 0) head.contentLength = length;
+        if (length >= 0)
+            head.contentLength = length;
     } else if (equalsNoCase(name, "Transfer-Encoding")) {
         head.chunked = endsWithChunked(value);
     } else if (equalsNoCase(name, "Location")) {
@@ -92,7 +103,8 @@ void readHeaderLine(std::string_view line, ResponseHead& head) {
 }  // namespace
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (size_t i = 0; i < a.size(); ++i) {
         if (std::tolower(static_cast<unsigned char>(a[i])) !=
             std::tolower(static_cast<unsigned char>(b[i]))) {

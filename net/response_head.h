@@ -13,16 +13,16 @@ inline constexpr size_t kMaxMediaTypeBytes = 128;
 inline constexpr size_t kMaxCharsetBytes = 16;
 
 struct ResponseHead {
-    std::string text;         // status line and header lines, without the closing blank line
-    int statusCode = 0;       // 0: the first line is not "HTTP/1.x NNN"
-    long long contentLength = -1;  // -1: absent
+    std::string text;                // status line and header lines, without the closing blank line
+    int statusCode = 0;              // 0: the first line is not "HTTP/1.x NNN"
+    long long contentLength = -1;    // -1: absent
     bool contentLengthValid = true;  // false: not a number, or two different numbers
     bool chunked = false;
-    std::string location;          // raw value
+    std::string location;  // raw value
     std::string connection;
     std::string contentEncoding;
-    std::string mediaType;         // at most kMaxMediaTypeBytes
-    std::string charset;           // at most kMaxCharsetBytes
+    std::string mediaType;  // at most kMaxMediaTypeBytes
+    std::string charset;    // at most kMaxCharsetBytes
     std::vector<std::string> setCookies;
 };
 

@@ -20,9 +20,11 @@ ResponseOutcome failed(std::string text) {
 
 // "%.512s" of the head, without splitting a UTF-8 character.
 std::string headExcerpt(const std::string& text) {
-    if (text.size() <= 512) return text;
+    if (text.size() <= 512)
+        return text;
     size_t end = 512;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
     return text.substr(0, end);
 }
 
@@ -30,14 +32,17 @@ std::string statusErrorText(const ResponseHead& head) {
     return "返回错误的http状态码:\n" + headExcerpt(head.text);
 }
 
-bool isInterim(int status) { return status >= 100 && status < 200 && status != 101; }
+bool isInterim(int status) {
+    return status >= 100 && status < 200 && status != 101;
+}
 
 std::string tooLargeText(long long length, const ResponseRules& rules) {
     if (rules.texts == BodyTexts::File) {
         return formatText("header.contentLength: %llu, >允许的最大值: %lld",
                           static_cast<unsigned long long>(length), rules.bodyLimit);
     }
-    return formatText("header.contentLength: %llu, 大于10M", static_cast<unsigned long long>(length));
+    return formatText("header.contentLength: %llu, 大于10M",
+                      static_cast<unsigned long long>(length));
 }
 
 std::string bodyFailureText(const BodyDecoder& decoder, const ResponseHead& head,
@@ -58,23 +63,27 @@ std::string bodyFailureText(const BodyDecoder& decoder, const ResponseHead& head
                 return formatText("文件大小:%lld, 实际接收到的文件大小:%lld, ret:%ld, errno:%d",
                                   head.contentLength, f.received, f.ret, f.error);
             }
-            return formatText("读取失败3: body大小:%lld, 实际接收到的body大小:%lld, ret:%ld, errno:%d",
-                              head.contentLength, f.received, f.ret, f.error);
+            return formatText(
+                "读取失败3: body大小:%lld, 实际接收到的body大小:%lld, ret:%ld, errno:%d",
+                head.contentLength, f.received, f.ret, f.error);
         case BodyFailureKind::BadChunk:
             return formatText("不正常: 这里就有问题了, chunksize:%lld", f.chunkSize);
         case BodyFailureKind::ChunkLineTooLong:
             return "读取完 HTTP_BUFFER_SIZE 长度, 也没有找到 chunk 最后一个结束符";
         case BodyFailureKind::ChunkReadFailed:
-            if (file) return summary;
+            if (file)
+                return summary;
             return formatText(
                 "读取chunk最后的结束符时出错: syCount:%lld, bufferSize:%lld, ret:%ld, errno:%d",
                 f.received, f.held, f.ret, f.error);
         case BodyFailureKind::TooLarge:
-            if (file) return summary;
-            return formatText("header.contentLength: %lld, readTotal:%lld > 10M", head.contentLength,
-                              f.received);
+            if (file)
+                return summary;
+            return formatText("header.contentLength: %lld, readTotal:%lld > 10M",
+                              head.contentLength, f.received);
         case BodyFailureKind::ReadFailed:
-            if (file) return summary;
+            if (file)
+                return summary;
             return formatText("读取失败: 实际接收到的body大小:%lld, ret:%ld, errno:%d", f.received,
                               f.ret, f.error);
         case BodyFailureKind::SinkFailed:
@@ -86,15 +95,18 @@ std::string bodyFailureText(const BodyDecoder& decoder, const ResponseHead& head
 }
 
 BodyDecoder::Framing framingOf(const ResponseHead& head) {
-    if (head.chunked) return BodyDecoder::Framing::Chunked;
-    if (head.contentLength >= 0) return BodyDecoder::Framing::Length;
+    if (head.chunked)
+        return BodyDecoder::Framing::Chunked;
+    if (head.contentLength >= 0)
+        return BodyDecoder::Framing::Length;
     return BodyDecoder::Framing::UntilClose;
 }
 
 // Feeds `leftover`, then receives until the body is complete or broken.
 void receiveBody(ByteSource& source, BodyDecoder& decoder, std::string_view leftover) {
     decoder.feed(leftover);
-    if (decoder.state() != BodyDecoder::State::More) return;
+    if (decoder.state() != BodyDecoder::State::More)
+        return;
     auto buffer = std::make_unique<char[]>(kReceiveBytes);
     while (decoder.state() == BodyDecoder::State::More) {
         long n = source.receive(buffer.get(), kReceiveBytes);
@@ -131,8 +143,10 @@ ResponseOutcome readResponse(ByteSource& source, const ResponseRules& rules, Bod
         }
         head = parseResponseHead(std::string_view(buffer).substr(0, end + 4));
         leftover = buffer.substr(end + 4);
-        if (!isInterim(head.statusCode)) break;
-        if (interim >= kMaxInterimHeads) return failed(statusErrorText(head));
+        if (!isInterim(head.statusCode))
+            break;
+        if (interim >= kMaxInterimHeads)
+            return failed(statusErrorText(head));
         // An interim answer is forgotten; what followed it starts the next head.
         buffer = leftover;
     }

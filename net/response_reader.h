@@ -12,7 +12,7 @@
 
 namespace rz {
 
-inline constexpr size_t kHeadBufferBytes = 8192;     // HTTP_BUFFER_SIZE
+inline constexpr size_t kHeadBufferBytes = 8192;      // HTTP_BUFFER_SIZE
 inline constexpr long long kMaxBodyBytes = 10485760;  // 10 MiB
 inline constexpr int kMaxRedirects = 8;
 
@@ -41,7 +41,7 @@ struct ResponseRules {
 struct ResponseOutcome {
     enum class Kind { Body, Redirect, Failed };
     Kind kind = Kind::Failed;
-    std::string errorText;            // Failed: always an exchange (class 2) error
+    std::string errorText;  // Failed: always an exchange (class 2) error
     bool redirectLimitReached = false;
     std::string redirectTarget;       // Redirect: the resolved address
     bool connectionReusable = false;  // the connection may carry another exchange

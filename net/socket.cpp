@@ -24,7 +24,8 @@ int Socket::release() {
 }
 
 void Socket::close() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0)
+        ::close(fd_);
     fd_ = -1;
 }
 
@@ -45,8 +46,10 @@ bool SocketStream::waitFor(short events) {
         auto wait = std::max(milliseconds(0), std::min(waitEach_, left));
         pollfd p{fd_, events, 0};
         int ready = ::poll(&p, 1, static_cast<int>(wait.count()));
-        if (ready > 0) return true;
-        if (ready < 0 && errno == EINTR) continue;
+        if (ready > 0)
+            return true;
+        if (ready < 0 && errno == EINTR)
+            continue;
         error_ = ready == 0 ? EAGAIN : errno;
         return false;
     }
@@ -54,11 +57,13 @@ bool SocketStream::waitFor(short events) {
 
 bool SocketStream::sendAll(std::string_view bytes) {
     while (!bytes.empty()) {
-        if (!waitFor(POLLOUT)) return false;
+        if (!waitFor(POLLOUT))
+            return false;
         // MSG_NOSIGNAL: a peer that went away must give an error, not SIGPIPE.
         ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
+            if (errno == EINTR || errno == EAGAIN)
+                continue;
             error_ = errno;
             return false;
         }
@@ -69,10 +74,13 @@ bool SocketStream::sendAll(std::string_view bytes) {
 
 long SocketStream::receive(char* buffer, size_t capacity) {
     for (;;) {
-        if (!waitFor(POLLIN)) return -1;
+        if (!waitFor(POLLIN))
+            return -1;
         ssize_t n = ::recv(fd_, buffer, capacity, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) error_ = errno;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            error_ = errno;
         return static_cast<long>(n);
     }
 }

@@ -22,7 +22,8 @@ std::atomic<SocketPool*> thePool{nullptr};
 
 SocketPool* readyPool() {
     SocketPool* pool = thePool.load(std::memory_order_acquire);
-    if (!pool) std::printf("map == null, 因没有调用 socket_pool_init()\n");
+    if (!pool)
+        std::printf("map == null, 因没有调用 socket_pool_init()\n");
     return pool;
 }
 
@@ -36,7 +37,9 @@ void socket_pool_init() {
     }
 }
 
-bool socketPoolReady() { return thePool.load(std::memory_order_acquire) != nullptr; }
+bool socketPoolReady() {
+    return thePool.load(std::memory_order_acquire) != nullptr;
+}
 
 std::string poolKey(const std::string& host, int port) {
     return host + ":" + std::to_string(port);
@@ -44,25 +47,29 @@ std::string poolKey(const std::string& host, int port) {
 
 std::optional<Socket> takePooledSocket(const std::string& key) {
     SocketPool* pool = readyPool();
-    if (!pool) return std::nullopt;
+    if (!pool)
+        return std::nullopt;
     for (;;) {
         Socket socket;
         {
             std::lock_guard<std::mutex> guard(pool->lock);
             auto found = pool->idle.find(key);
-            if (found == pool->idle.end() || found->second.empty()) return std::nullopt;
+            if (found == pool->idle.end() || found->second.empty())
+                return std::nullopt;
             socket = std::move(found->second.back());
             found->second.pop_back();
         }
         // A server closes idle connections when it likes; one that has done so
         // is dropped here rather than failing the next exchange.
-        if (!socket.peerHasSpoken()) return socket;
+        if (!socket.peerHasSpoken())
+            return socket;
     }
 }
 
 void putPooledSocket(const std::string& key, Socket socket) {
     SocketPool* pool = readyPool();
-    if (!pool) return;  // the socket closes as it goes out of scope
+    if (!pool)
+        return;  // the socket closes as it goes out of scope
     Socket surplus;
     {
         std::lock_guard<std::mutex> guard(pool->lock);
@@ -77,7 +84,8 @@ void putPooledSocket(const std::string& key, Socket socket) {
 
 size_t pooledSocketCount(const std::string& key) {
     SocketPool* pool = thePool.load(std::memory_order_acquire);
-    if (!pool) return 0;
+    if (!pool)
+        return 0;
     std::lock_guard<std::mutex> guard(pool->lock);
     auto found = pool->idle.find(key);
     return found == pool->idle.end() ? 0 : found->second.size();

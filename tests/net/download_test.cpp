@@ -45,8 +45,9 @@ protected:
         }
         if (line.rfind("GET /moved", 0) == 0) {
             ScriptReply reply;
-            reply.pieces = {"HTTP/1.1 302 Found\r\nLocation: /banner.png\r\nConnection: keep-alive\r\n"
-                            "Content-Length: 9\r\n\r\nnot this!"};
+            reply.pieces = {
+                "HTTP/1.1 302 Found\r\nLocation: /banner.png\r\nConnection: keep-alive\r\n"
+                "Content-Length: 9\r\n\r\nnot this!"};
             return reply;
         }
         if (line.rfind("GET /cut", 0) == 0) {

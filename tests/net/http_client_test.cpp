@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "net/cookie_store.h"
 #include "net/http_client.h"
 #include "net/net_settings.h"
@@ -66,8 +69,12 @@ TEST_F(HttpClientTest, FormPostWithoutKeepAlive) {
 TEST_F(HttpClientTest, ChunkedBodyAcrossPacketBoundaries) {
     ScriptServer server([](const ServedRequest&) {
         ScriptReply reply;
-        reply.pieces = {"HTTP/1.1 200 OK\r\nTransfer-", "Encoding: chunked\r\n\r\n5\r\nhel",
-                        "lo\r\n1", "0\r\n0123456789abcdef\r", "\n0\r\n", "\r\n"};
+        reply.pieces = {"HTTP/1.1 200 OK\r\nTransfer-",
+                        "Encoding: chunked\r\n\r\n5\r\nhel",
+                        "lo\r\n1",
+                        "0\r\n0123456789abcdef\r",
+                        "\n0\r\n",
+                        "\r\n"};
         return reply;
     });
     HttpResponse first = httpRequest(server.url("/a"));
@@ -134,7 +141,8 @@ TEST_F(HttpClientTest, FailedKeepAliveExchangeIsRetriedOnAFreshConnection) {
 TEST_F(HttpClientTest, IdleConnectionClosedByTheServerIsNotReused) {
     ScriptServer server([](const ServedRequest& r) {
         ScriptReply reply = okReply("x");
-        if (r.connection == 1) reply.after = ScriptReply::After::Close;
+        if (r.connection == 1)
+            reply.after = ScriptReply::After::Close;
         return reply;
     });
     ASSERT_TRUE(httpRequest(server.url("/1")).ok);
@@ -149,7 +157,8 @@ TEST_F(HttpClientTest, IdleConnectionClosedByTheServerIsNotReused) {
 TEST_F(HttpClientTest, RedirectsFollowTheLocationRules) {
     ScriptServer server([](const ServedRequest& r) {
         std::string line = r.requestLine();
-        if (line.rfind("POST /a/c ", 0) == 0) return statusReply("HTTP/1.1 302 Found", "Location: d\r\n");
+        if (line.rfind("POST /a/c ", 0) == 0)
+            return statusReply("HTTP/1.1 302 Found", "Location: d\r\n");
         if (line.rfind("GET /a/d ", 0) == 0) {
             return statusReply("HTTP/1.0 301 Moved Permanently", "Location: /b\r\n");
         }
@@ -175,8 +184,7 @@ TEST_F(HttpClientTest, EightRedirectsAreFollowedAndTheNinthEndsTheRequest) {
         // "/r/N" leads to "/r/N+1"; "/r/8" answers only on the first server.
         std::string line = r.requestLine();
         int n = std::stoi(line.substr(line.find("/r/") + 3));
-        return statusReply("HTTP/1.1 302 Found",
-                           "Location: /r/" + std::to_string(n + 1) + "\r\n");
+        return statusReply("HTTP/1.1 302 Found", "Location: /r/" + std::to_string(n + 1) + "\r\n");
     });
     HttpResponse endless = httpRequest(server.url("/r/0"));
     EXPECT_FALSE(endless.ok);
@@ -187,9 +195,9 @@ TEST_F(HttpClientTest, EightRedirectsAreFollowedAndTheNinthEndsTheRequest) {
     ScriptServer landing([](const ServedRequest& r) {
         std::string line = r.requestLine();
         int n = std::stoi(line.substr(line.find("/r/") + 3));
-        if (n == 8) return okReply("eight");
-        return statusReply("HTTP/1.1 302 Found",
-                           "Location: /r/" + std::to_string(n + 1) + "\r\n");
+        if (n == 8)
+            return okReply("eight");
+        return statusReply("HTTP/1.1 302 Found", "Location: /r/" + std::to_string(n + 1) + "\r\n");
     });
     HttpResponse eight = httpRequest(landing.url("/r/0"));
     EXPECT_TRUE(eight.ok) << eight.errorText;
@@ -252,7 +260,8 @@ TEST_F(HttpClientTest, TricklingServerIsCutOffAtTheExchangeDeadline) {
     ScriptServer server([](const ServedRequest&) {
         ScriptReply reply;
         reply.pieces.push_back("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n");
-        for (int i = 0; i < 20; ++i) reply.pieces.push_back("x");  // 30 ms apart
+        for (int i = 0; i < 20; ++i)
+            reply.pieces.push_back("x");  // 30 ms apart
         return reply;
     });
     HttpResponse response = httpRequest(server.url("/"), {}, {}, false);
@@ -317,6 +326,34 @@ TEST_F(HttpClientTest, CookiesFromResponsesAreStoredAndSentBack) {
     EXPECT_EQ(cookie, "sid=42");
     ASSERT_TRUE(httpRequest(server.url("/home"), cookie).ok);
     EXPECT_EQ(server.requests().back().header("Cookie"), "sid=42");
+}
+
+TEST_F(HttpClientTest, CallersOnSeveralThreadsShareThePoolAndTheCookies) {
+    ScriptServer server([](const ServedRequest& r) {
+        return okReply(r.requestLine(),
+                       "Set-Cookie: last=" + std::to_string(r.connection) + "\r\n");
+    });
+    constexpr int kThreads = 4;
+    constexpr int kEach = 6;
+    std::atomic<int> right{0};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < kThreads; ++t) {
+        callers.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                std::string path = "/" + std::to_string(t) + "/" + std::to_string(i);
+                HttpResponse response =
+                    httpRequest(server.url(path), cookieHeader(server.url("/")));
+                if (response.body == "GET " + path + " HTTP/1.1")
+                    ++right;
+            }
+        });
+    }
+    for (std::thread& caller : callers)
+        caller.join();
+    EXPECT_EQ(right, kThreads * kEach);
+    // Connections were handed from one exchange to the next, never shared.
+    EXPECT_LE(server.connectionCount(), kThreads);
+    EXPECT_LE(pooledSocketCount(keyOf(server)), static_cast<size_t>(kThreads));
 }
 
 TEST(HttpClientWithoutPool, SaysSoAndStillWorks) {

@@ -27,7 +27,8 @@ TEST(Reports, SentInTheBackgroundWithoutHoldingTheCaller) {
     ScriptServer server([&](const ServedRequest& r) {
         // The first report is held unanswered until the caller has moved on.
         if (r.requestLine().find("/error") != std::string::npos) {
-            while (!release) std::this_thread::sleep_for(5ms);
+            while (!release)
+                std::this_thread::sleep_for(5ms);
         }
         return okReply("");
     });

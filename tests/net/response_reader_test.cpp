@@ -20,7 +20,8 @@ public:
             ++next_;
             offset_ = 0;
         }
-        if (next_ == pieces_.size()) return endRet_;
+        if (next_ == pieces_.size())
+            return endRet_;
         size_t n = std::min(capacity, pieces_[next_].size() - offset_);
         std::copy_n(pieces_[next_].data() + offset_, n, buffer);
         offset_ += n;
@@ -39,7 +40,8 @@ private:
 
 std::vector<std::string> bytewise(const std::string& text) {
     std::vector<std::string> pieces;
-    for (char c : text) pieces.emplace_back(1, c);
+    for (char c : text)
+        pieces.emplace_back(1, c);
     return pieces;
 }
 
@@ -49,7 +51,8 @@ struct Read {
 };
 
 Read readFrom(PiecesSource& source, ResponseRules rules = {}) {
-    if (rules.requestUrl.empty()) rules.requestUrl = "http://example.com:8080/a/c";
+    if (rules.requestUrl.empty())
+        rules.requestUrl = "http://example.com:8080/a/c";
     MemorySink sink;
     Read read;
     read.outcome = readResponse(source, rules, sink);
@@ -80,11 +83,9 @@ TEST(ResponseReader, BodiesByEveryFramingWhateverThePacketBoundaries) {
         {"connection close", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: CLOSE\r\n\r\nok",
          "ok", false},
         {"interim answer first",
-         "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", "ok",
-         true},
+         "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", "ok", true},
         {"lower-case names",
-         "HTTP/1.1 200 OK\r\ncontent-length:3\r\ncontent-type: text/plain\r\n\r\nabc", "abc",
-         true},
+         "HTTP/1.1 200 OK\r\ncontent-length:3\r\ncontent-type: text/plain\r\n\r\nabc", "abc", true},
     };
     for (const Case& c : cases) {
         for (bool split : {false, true}) {
@@ -104,39 +105,64 @@ TEST(ResponseReader, FailuresCarryTheirTexts) {
         long endRet;
         std::string text;
     } cases[] = {
-        {"head never ends", {"HTTP/1.1 200 OK\r\nX: " + std::string(20000, 'a')}, 0,
+        {"head never ends",
+         {"HTTP/1.1 200 OK\r\nX: " + std::string(20000, 'a')},
+         0,
          "读取 HTTP_BUFFER_SIZE 字节, 还没有读取完整个 HTTP Head."},
         {"no answer", {}, -1, "读取 HTTP Head 时出错: 已读取:0, ret:-1, errno:11"},
         {"compressed",
-         {"HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 1\r\n\r\nx"}, 0,
+         {"HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 1\r\n\r\nx"},
+         0,
          "暂不支持处理 header.contentEncoding:gzip"},
-        {"10485761 announced", {"HTTP/1.1 200 OK\r\nContent-Length: 10485761\r\n\r\n"}, -1,
+        {"10485761 announced",
+         {"HTTP/1.1 200 OK\r\nContent-Length: 10485761\r\n\r\n"},
+         -1,
          "header.contentLength: 10485761, 大于10M"},
-        {"longer than announced", {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabcdef"}, 0,
+        {"longer than announced",
+         {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabcdef"},
+         0,
          "读取的数据大小:6, http header 返回的 Content-Length:3"},
         {"longer than announced, later",
-         {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nab", "cd"}, 0,
+         {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nab", "cd"},
+         0,
          "读取的数据大小:4, http header 返回的 Content-Length:3"},
-        {"closed early", {"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc"}, 0,
+        {"closed early",
+         {"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc"},
+         0,
          "读取失败3: body大小:9, 实际接收到的body大小:3, ret:0, errno:0"},
-        {"chunk size ffffffff", {kChunked + "ffffffff\r\nabc"}, 0,
+        {"chunk size ffffffff",
+         {kChunked + "ffffffff\r\nabc"},
+         0,
          "不正常: 这里就有问题了, chunksize:4294967295"},
-        {"chunk size not hexadecimal", {kChunked + "xyz\r\n"}, 0,
+        {"chunk size not hexadecimal",
+         {kChunked + "xyz\r\n"},
+         0,
          "不正常: 这里就有问题了, chunksize:-1"},
-        {"chunk without its CR LF", {kChunked + "3\r\nabcX\r\n0\r\n\r\n"}, 0,
+        {"chunk without its CR LF",
+         {kChunked + "3\r\nabcX\r\n0\r\n\r\n"},
+         0,
          "不正常: 这里就有问题了, chunksize:3"},
-        {"chunk size line never ends", {kChunked + std::string(9000, '0')}, 0,
+        {"chunk size line never ends",
+         {kChunked + std::string(9000, '0')},
+         0,
          "读取完 HTTP_BUFFER_SIZE 长度, 也没有找到 chunk 最后一个结束符"},
-        {"chunks end too soon", {kChunked + "3\r\nabc\r\n", "1"}, -1,
+        {"chunks end too soon",
+         {kChunked + "3\r\nabc\r\n", "1"},
+         -1,
          "读取chunk最后的结束符时出错: syCount:3, bufferSize:1, ret:-1, errno:11"},
         {"too long until close",
-         {"HTTP/1.1 200 OK\r\n\r\n", std::string(kMaxBodyBytes, 'x'), "y"}, 0,
+         {"HTTP/1.1 200 OK\r\n\r\n", std::string(kMaxBodyBytes, 'x'), "y"},
+         0,
          "header.contentLength: -1, readTotal:10485761 > 10M"},
         {"not found", {"HTTP/1.1 404 Not Found\r\n\r\n"}, 0, "404 Not Found - 文件不存在"},
-        {"other status", {"HTTP/1.1 500 Internal Server Error\r\nX: y\r\n\r\n"}, 0,
+        {"other status",
+         {"HTTP/1.1 500 Internal Server Error\r\nX: y\r\n\r\n"},
+         0,
          "返回错误的http状态码:\nHTTP/1.1 500 Internal Server Error\r\nX: y"},
         {"not http", {"SSH-2.0-OpenSSH\r\n\r\n"}, 0, "返回错误的http状态码:\nSSH-2.0-OpenSSH"},
-        {"redirect without target", {"HTTP/1.1 302 Found\r\n\r\n"}, 0,
+        {"redirect without target",
+         {"HTTP/1.1 302 Found\r\n\r\n"},
+         0,
          "返回错误的http状态码:\nHTTP/1.1 302 Found"},
     };
     for (const Case& c : cases) {
@@ -149,14 +175,14 @@ TEST(ResponseReader, FailuresCarryTheirTexts) {
 }
 
 TEST(ResponseReader, TooLargeBodyIsRefusedBeforeItIsRead) {
-    PiecesSource source({"HTTP/1.1 200 OK\r\nContent-Length: 10485761\r\n\r\n",
-                         std::string(1000, 'x')});
+    PiecesSource source(
+        {"HTTP/1.1 200 OK\r\nContent-Length: 10485761\r\n\r\n", std::string(1000, 'x')});
     Read read = readFrom(source);
     EXPECT_EQ(read.outcome.errorText, "header.contentLength: 10485761, 大于10M");
     EXPECT_EQ(source.receives, 1);
 
-    Read exact = readFrom({"HTTP/1.1 200 OK\r\nContent-Length: 10485760\r\n\r\n",
-                           std::string(kMaxBodyBytes, 'x')});
+    Read exact = readFrom(
+        {"HTTP/1.1 200 OK\r\nContent-Length: 10485760\r\n\r\n", std::string(kMaxBodyBytes, 'x')});
     EXPECT_EQ(exact.outcome.kind, ResponseOutcome::Kind::Body);
     EXPECT_EQ(exact.body.size(), 10485760u);
 }
@@ -187,8 +213,8 @@ TEST(ResponseReader, DownloadWordingOfBodyFailures) {
 TEST(ResponseReader, RedirectsResolveTheirTargetAndStopAtTheLimit) {
     ResponseRules rules;
     rules.requestUrl = "http://example.com:8080/a/c";
-    Read relative = readFrom({"HTTP/1.1 302 Found\r\nLocation: d\r\nContent-Length: 0\r\n\r\n"},
-                             0, rules);
+    Read relative =
+        readFrom({"HTTP/1.1 302 Found\r\nLocation: d\r\nContent-Length: 0\r\n\r\n"}, 0, rules);
     EXPECT_EQ(relative.outcome.kind, ResponseOutcome::Kind::Redirect);
     EXPECT_EQ(relative.outcome.redirectTarget, "http://example.com:8080/a/d");
     // Kept only when the server says keep-alive in so many words.
@@ -209,7 +235,8 @@ TEST(ResponseReader, RedirectsResolveTheirTargetAndStopAtTheLimit) {
 
 TEST(ResponseReader, EndlessInterimAnswersAreCutOff) {
     std::string response;
-    for (int i = 0; i < 40; ++i) response += "HTTP/1.1 100 Continue\r\n\r\n";
+    for (int i = 0; i < 40; ++i)
+        response += "HTTP/1.1 100 Continue\r\n\r\n";
     Read read = readFrom({response});
     EXPECT_EQ(read.outcome.errorText, "返回错误的http状态码:\nHTTP/1.1 100 Continue");
 }
@@ -231,11 +258,12 @@ TEST(ResponseHead, SummarisesTheHeaderLines) {
     EXPECT_FALSE(
         parseResponseHead("HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n")
             .contentLengthValid);
-    EXPECT_FALSE(parseResponseHead("HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n")
-                     .contentLengthValid);
-    EXPECT_EQ(parseResponseHead("HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\n")
-                  .contentLength > kMaxBodyBytes,
-              true);
+    EXPECT_FALSE(
+        parseResponseHead("HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n").contentLengthValid);
+    EXPECT_EQ(
+        parseResponseHead("HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\n")
+                .contentLength > kMaxBodyBytes,
+        true);
     EXPECT_EQ(parseResponseHead("HTTP/2 200\r\n\r\n").statusCode, 0);
     EXPECT_EQ(parseResponseHead("HTTP/1.1 2000 OK\r\n\r\n").statusCode, 0);
 }

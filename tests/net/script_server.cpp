@@ -17,7 +17,8 @@ constexpr int kPollMs = 20;
 constexpr auto kPieceGap = std::chrono::milliseconds(30);
 
 bool sameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (size_t i = 0; i < a.size(); ++i) {
         if (std::tolower(static_cast<unsigned char>(a[i])) !=
             std::tolower(static_cast<unsigned char>(b[i]))) {
@@ -29,7 +30,9 @@ bool sameNoCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::string ServedRequest::requestLine() const { return head.substr(0, head.find("\r\n")); }
+std::string ServedRequest::requestLine() const {
+    return head.substr(0, head.find("\r\n"));
+}
 
 std::string ServedRequest::header(std::string_view name) const {
     size_t at = head.find("\r\n");
@@ -40,7 +43,8 @@ std::string ServedRequest::header(std::string_view name) const {
         size_t colon = line.find(':');
         if (colon != std::string_view::npos && sameNoCase(line.substr(0, colon), name)) {
             std::string_view value = line.substr(colon + 1);
-            while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+            while (!value.empty() && value.front() == ' ')
+                value.remove_prefix(1);
             return std::string(value);
         }
     }
@@ -67,8 +71,8 @@ ScriptServer::ScriptServer(Script script) : script_(std::move(script)) {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address),
-                                sizeof address) != 0 ||
+    if (listener_ < 0 ||
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(listener_, 16) != 0) {
         std::abort();
     }
@@ -81,7 +85,8 @@ ScriptServer::ScriptServer(Script script) : script_(std::move(script)) {
 ScriptServer::~ScriptServer() {
     stop_ = true;
     acceptor_.join();
-    for (std::thread& worker : workers_) worker.join();
+    for (std::thread& worker : workers_)
+        worker.join();
     ::close(listener_);
 }
 
@@ -117,9 +122,11 @@ bool ScriptServer::waitForClientCloses(int count, std::chrono::milliseconds limi
 void ScriptServer::acceptLoop() {
     while (!stopping()) {
         pollfd p{listener_, POLLIN, 0};
-        if (::poll(&p, 1, kPollMs) <= 0) continue;
+        if (::poll(&p, 1, kPollMs) <= 0)
+            continue;
         int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
+        if (fd < 0)
+            continue;
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         int connection;
@@ -139,7 +146,8 @@ void ScriptServer::serve(int fd, int connection) {
     auto receiveMore = [&]() -> bool {
         while (!stopping()) {
             pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, kPollMs) <= 0) continue;
+            if (::poll(&p, 1, kPollMs) <= 0)
+                continue;
             ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
             if (n <= 0) {
                 {
@@ -185,11 +193,13 @@ void ScriptServer::serve(int fd, int connection) {
         ScriptReply reply = script_(request);
 
         for (size_t i = 0; i < reply.pieces.size(); ++i) {
-            if (i > 0) std::this_thread::sleep_for(kPieceGap);
+            if (i > 0)
+                std::this_thread::sleep_for(kPieceGap);
             std::string_view piece = reply.pieces[i];
             while (!piece.empty()) {
                 ssize_t n = ::send(fd, piece.data(), piece.size(), MSG_NOSIGNAL);
-                if (n <= 0) break;
+                if (n <= 0)
+                    break;
                 piece.remove_prefix(static_cast<size_t>(n));
             }
         }
@@ -198,7 +208,8 @@ void ScriptServer::serve(int fd, int connection) {
             return;
         }
         if (reply.after == ScriptReply::After::Hang) {
-            while (!stopping()) std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+            while (!stopping())
+                std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
             ::close(fd);
             return;
         }

@@ -39,10 +39,10 @@ TEST(ParseUrl, ReadsHostPathAndPort) {
 }
 
 TEST(ParseUrl, RefusesWhatCannotBeRequested) {
-    for (const char* url : {"ftp://example.com/", "example.com/", "http:example.com",
-                            "http://example.com:0/", "http://example.com:65536/",
-                            "http://example.com:8o/", "http://user@example.com/",
-                            "http://example.com/a b", "http://example.com/\r\nX: y", ""}) {
+    for (const char* url :
+         {"ftp://example.com/", "example.com/", "http:example.com", "http://example.com:0/",
+          "http://example.com:65536/", "http://example.com:8o/", "http://user@example.com/",
+          "http://example.com/a b", "http://example.com/\r\nX: y", ""}) {
         SCOPED_TRACE(url);
         EXPECT_FALSE(parseUrl(url));
     }
@@ -90,7 +90,8 @@ TEST(UrlEncoding, DecodesInPlace) {
         EXPECT_EQ(text, c.decoded) << c.encoded;
     }
     std::string everyByte;
-    for (int b = 0; b < 256; ++b) everyByte += static_cast<char>(b);
+    for (int b = 0; b < 256; ++b)
+        everyByte += static_cast<char>(b);
     std::string roundTrip = urlEncode(everyByte);
     urlDecode(roundTrip);
     EXPECT_EQ(roundTrip, everyByte);
