@@ -297,6 +297,33 @@ TEST_F(HttpClientTest, RequestsThatCannotBeMade) {
     }
 }
 
+TEST_F(HttpClientTest, ConnectThatNeverCompletesTimesOut) {
+    setNetTimeouts({200ms, 2000ms, 30000ms});
+    // A listener whose queue is full drops further connection attempts unanswered.
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers.push_back(filler);
+    }
+    std::this_thread::sleep_for(50ms);
+    HttpResponse response =
+        httpRequest("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/");
+    EXPECT_EQ(response.errorClass, kHttpRequestNotMade);
+    EXPECT_EQ(response.errorText, "使用非阻塞方式连接超时。");
+    for (int filler : fillers)
+        ::close(filler);
+    ::close(listener);
+}
+
 TEST_F(HttpClientTest, ProductDomainFallsBackToItsFixedAddress) {
     ScriptServer server([](const ServedRequest&) { return okReply("via fallback"); });
     std::string url = "http://www.product.invalid:" + std::to_string(server.port()) + "/";
