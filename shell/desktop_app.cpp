@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include "net/reports.h"
 #include "services/crash_guard.h"
 #include "services/image_library.h"
 #include "services/product_site.h"
@@ -24,6 +25,7 @@ std::string crashRecordPath() { return TempFolder() + "/crash-record"; }
 void reportPreviousCrash(UserChannel& channel) {
     auto record = takeCrashRecord(crashRecordPath());
     if (!record) return;
+    reportError("AppCrash", crashReportText(*record));
     channel.showMessage(kCrashMessage, "错误", MessageIcon::Error);
     channel.openWebPage(productPageUrl(crashPagePath(*record)));
 }
@@ -49,6 +51,7 @@ int runDesktopProgram(int argc, char** argv) {
         channel.showMessage("无法创建程序文件夹：" + ProgramFolder(), "错误", MessageIcon::Error);
         return -1;
     }
+    startReportingClient();
     reportPreviousCrash(channel);
 
     // Not carried over from the Windows start-up: the check for a program run from
@@ -59,6 +62,7 @@ int runDesktopProgram(int argc, char** argv) {
     prepareImageLibraryEnvironment(ExecutableFolder());
     startImageLibrary();
     if (!validateImageMagick()) {
+        reportError("validateImageMagick", "self-test failed\r\nfolder: " + ProgramFolder());
         channel.showMessage(imageLibraryFailureText(ProgramFolder()), "提示", MessageIcon::Warning);
         channel.openWebPage(productPageUrl("help.html"));
         return 0;
