@@ -32,16 +32,12 @@ int readNumberOr(const PreferencesStore& store, std::string_view name, int fallb
     return store.readNumber(StoreKey::Main, name, value) ? value : fallback;
 }
 
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
     }
     return true;
 }
@@ -65,16 +61,14 @@ std::vector<std::string> splitEntries(std::string_view list) {
 std::string joinEntries(const std::vector<std::string>& entries) {
     std::string list;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (i)
-            list += '\r';
+        if (i) list += '\r';
         list += entries[i];
     }
     return list;
 }
 
 std::size_t storedLength(std::string_view text) {
-    if (auto gbk = gbkByteLength(text))
-        return *gbk;
+    if (auto gbk = gbkByteLength(text)) return *gbk;
     return text.size();
 }
 
@@ -138,8 +132,7 @@ bool storeDialogFolders(PreferencesStore& store, const AppPreferences& prefs) {
 
 std::string readSaveToPath(const PreferencesStore& store) {
     std::string path;
-    if (!store.readText(StoreKey::Main, kSaveToPath, kFolderValueBytes, path))
-        return {};
+    if (!store.readText(StoreKey::Main, kSaveToPath, kFolderValueBytes, path)) return {};
     return path;
 }
 
@@ -159,24 +152,18 @@ bool hideMissingPictures(const PreferencesStore& store) {
 
 void pushHistoryEntry(PreferencesStore& store, History history, std::string_view entry) {
     // An entry with a separator inside would come back as two.
-    if (entry.empty() || entry.find('\r') != std::string_view::npos)
-        return;
-    if (historyCount(store, history) == 0)
-        return;
+    if (entry.empty() || entry.find('\r') != std::string_view::npos) return;
+    if (historyCount(store, history) == 0) return;
 
     std::string list;
-    if (!store.readText(StoreKey::Main, listName(history), kHistoryValueBytes, list))
-        list.clear();
+    if (!store.readText(StoreKey::Main, listName(history), kHistoryValueBytes, list)) list.clear();
     std::vector<std::string> old = list.empty() ? std::vector<std::string>{} : splitEntries(list);
-    if (!old.empty() && sameIgnoringCase(old.front(), entry))
-        return;
+    if (!old.empty() && sameIgnoringCase(old.front(), entry)) return;
 
     std::vector<std::string> entries{std::string(entry)};
     for (const std::string& e : old) {
-        if (entries.size() == kMaxHistoryEntries)
-            break;
-        if (e.empty() || sameIgnoringCase(e, entry))
-            continue;
+        if (entries.size() == kMaxHistoryEntries) break;
+        if (e.empty() || sameIgnoringCase(e, entry)) continue;
         entries.push_back(e);
     }
     // The list has to fit the buffer it is read into, or the whole history would
@@ -186,27 +173,21 @@ void pushHistoryEntry(PreferencesStore& store, History history, std::string_view
         entries.pop_back();
         joined = joinEntries(entries);
     }
-    if (storedLength(joined) + 1 > kHistoryValueBytes)
-        return;
+    if (storedLength(joined) + 1 > kHistoryValueBytes) return;
     store.writeText(StoreKey::Main, listName(history), joined);
 }
 
 std::vector<std::string> historyEntries(const PreferencesStore& store, History history) {
     std::vector<std::string> out;
     const int count = historyCount(store, history);
-    if (count == 0)
-        return out;
+    if (count == 0) return out;
     std::string list;
-    if (!store.readText(StoreKey::Main, listName(history), kHistoryValueBytes, list))
-        return out;
+    if (!store.readText(StoreKey::Main, listName(history), kHistoryValueBytes, list)) return out;
     const bool skipMissing = history == History::Picture && hideMissingPictures(store);
     for (std::string& e : splitEntries(list)) {
-        if (static_cast<int>(out.size()) == count)
-            break;
-        if (e.empty())
-            continue;
-        if (skipMissing && !fileExists(e))
-            continue;
+        if (static_cast<int>(out.size()) == count) break;
+        if (e.empty()) continue;
+        if (skipMissing && !fileExists(e)) continue;
         out.push_back(std::move(e));
     }
     return out;
@@ -215,8 +196,7 @@ std::vector<std::string> historyEntries(const PreferencesStore& store, History h
 std::vector<FontMapping> fontMappings(const PreferencesStore& store) {
     std::vector<FontMapping> out;
     for (StoreValue& v : store.values(StoreKey::Fonts)) {
-        if (v.kind != StoreValue::Kind::Text || v.name.empty())
-            continue;
+        if (v.kind != StoreValue::Kind::Text || v.name.empty()) continue;
         if (storedLength(v.name) > kFontNameBytes || storedLength(v.text) > kFontPathBytes)
             continue;
         out.push_back({std::move(v.name), std::move(v.text)});

@@ -36,33 +36,25 @@ std::vector<std::string> systemFolders() {
     return gSystemFolders;
 }
 
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
     }
     return true;
 }
 
-std::string programIccFolder() {
-    return ProgramFolder() + "/icc";
-}
+std::string programIccFolder() { return ProgramFolder() + "/icc"; }
 
 // Exact name first, then any spelling of it, in a stable order.
 std::optional<std::string> findIn(const std::string& folder, std::string_view name,
                                   bool recursive) {
     std::error_code ec;
     fs::path exact = fs::path(folder) / std::string(name);
-    if (fs::is_regular_file(exact, ec))
-        return exact.string();
-    if (!fs::is_directory(folder, ec))
-        return std::nullopt;
+    if (fs::is_regular_file(exact, ec)) return exact.string();
+    if (!fs::is_directory(folder, ec)) return std::nullopt;
 
     std::vector<fs::path> matches;
     auto consider = [&](const fs::directory_entry& e) {
@@ -83,8 +75,7 @@ std::optional<std::string> findIn(const std::string& folder, std::string_view na
             consider(*it);
         }
     }
-    if (matches.empty())
-        return std::nullopt;
+    if (matches.empty()) return std::nullopt;
     std::sort(matches.begin(), matches.end());
     return matches.front().string();
 }
@@ -95,18 +86,15 @@ enum class ReadResult { Loaded, CannotOpen, CannotRead };
 // later, silently, inside the pipeline.
 ReadResult readProfile(const std::string& path, std::string& out) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return ReadResult::CannotOpen;
+    if (fd < 0) return ReadResult::CannotOpen;
     std::string bytes;
     char buf[65536];
     bool ok = true;
     while (true) {
         ssize_t n = read(fd, buf, sizeof buf);
-        if (n == 0)
-            break;
+        if (n == 0) break;
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             ok = false;
             break;
         }
@@ -126,8 +114,7 @@ bool isPlainName(std::string_view name) {
 }
 
 std::string pathToTry(std::string_view name) {
-    if (auto found = findIccProfile(name))
-        return *found;
+    if (auto found = findIccProfile(name)) return *found;
     return programIccFolder() + "/" + std::string(name);
 }
 
@@ -138,8 +125,7 @@ bool tryCmyk(std::string_view name, std::string& path) {
     }
     path = pathToTry(name);
     std::string bytes;
-    if (readProfile(path, bytes) != ReadResult::Loaded)
-        return false;
+    if (readProfile(path, bytes) != ReadResult::Loaded) return false;
     auto held = std::make_shared<const std::string>(std::move(bytes));
     std::lock_guard guard(gLock);
     gCmyk = std::move(held);
@@ -149,13 +135,10 @@ bool tryCmyk(std::string_view name, std::string& path) {
 }  // namespace
 
 std::optional<std::string> findIccProfile(std::string_view fileName) {
-    if (!isPlainName(fileName))
-        return std::nullopt;
-    if (auto own = findIn(programIccFolder(), fileName, false))
-        return own;
+    if (!isPlainName(fileName)) return std::nullopt;
+    if (auto own = findIn(programIccFolder(), fileName, false)) return own;
     for (const std::string& folder : systemFolders()) {
-        if (auto found = findIn(folder, fileName, true))
-            return found;
+        if (auto found = findIn(folder, fileName, true)) return found;
     }
     return std::nullopt;
 }
@@ -191,13 +174,11 @@ bool loadCmykDefaultProfile(PreferencesStore& store, UserChannel& channel) {
         name = std::string(kDefaultCmykProfile);
     }
     std::string path;
-    if (tryCmyk(name, path))
-        return true;
+    if (tryCmyk(name, path)) return true;
 
     channel.showMessage("加载ICC色彩特性文件 '" + path + "' 出错。", "错误", MessageIcon::Error);
     for (const std::string& fallback : kCmykFallbackProfiles) {
-        if (fallback == name)
-            continue;  // just failed
+        if (fallback == name) continue;  // just failed
         if (tryCmyk(fallback, path)) {
             store.writeText(StoreKey::Main, kCmykDefaultIcc, fallback);
             appPreferences().cmyk_default_icc = fallback;
