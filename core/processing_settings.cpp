@@ -437,6 +437,8 @@ bool loadStartupSettings(UserChannel& channel) {
     s = ProcessingSettings{};
     if (loadSettings(s, configFilePath())) return true;
     channel.showMessage("读取配置信息出错", "提示", MessageIcon::Error);
+    // The panel still needs usable values: the built-in defaults, not zeros.
+    s = parseSettingsText(defaultSettingsText());
     return false;
 }
 

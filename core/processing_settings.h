@@ -128,7 +128,8 @@ bool writeDefaultSettings(const std::string& path);
 std::string configFilePath();
 
 // Start-up: the live record zeroed, then read from config.dat (created with the
-// defaults when missing). Tells the user when that fails.
+// defaults when missing). When that fails the user is told and the record holds
+// the built-in defaults.
 bool loadStartupSettings(UserChannel& channel);
 
 // Captions of the panel that follow the record.

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include "core/processing_settings.h"
 #include "services/crash_guard.h"
 #include "services/image_library.h"
 #include "services/product_site.h"
@@ -64,6 +65,7 @@ int runDesktopProgram(int argc, char** argv) {
         return 0;
     }
     limitImageLibraryMemory();
+    loadStartupSettings(channel);
 
     auto* filter = new AppEventFilter(infoWindow, &app);
     app.installEventFilter(filter);

@@ -344,6 +344,7 @@ TEST(SettingsFile, TheStartUpTellsTheUserWhenConfigCannotBeRead) {
     EXPECT_EQ(messages[0].text, "读取配置信息出错");
     EXPECT_EQ(messages[0].caption, "提示");
     EXPECT_EQ(messages[0].messageIcon, MessageIcon::Error);
+    EXPECT_EQ(liveSettings(), parseSettingsText(defaultSettingsText()));
 }
 
 TEST(SettingsFile, AFailedWriteReturnsFalseAndLeavesTheOldFileWhole) {
