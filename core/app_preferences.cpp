@@ -158,12 +158,17 @@ void pushHistoryEntry(PreferencesStore& store, History history, std::string_view
     std::string list;
     if (!store.readText(StoreKey::Main, listName(history), kHistoryValueBytes, list)) list.clear();
     std::vector<std::string> old = list.empty() ? std::vector<std::string>{} : splitEntries(list);
-    if (!old.empty() && sameIgnoringCase(old.front(), entry)) return;
+    // Texts match without regard to case. Picture entries are paths, and here two
+    // paths that differ only in case are two different files.
+    auto same = [history](std::string_view a, std::string_view b) {
+        return history == History::Picture ? a == b : sameIgnoringCase(a, b);
+    };
+    if (!old.empty() && same(old.front(), entry)) return;
 
     std::vector<std::string> entries{std::string(entry)};
     for (const std::string& e : old) {
         if (entries.size() == kMaxHistoryEntries) break;
-        if (e.empty() || sameIgnoringCase(e, entry)) continue;
+        if (e.empty() || same(e, entry)) continue;
         entries.push_back(e);
     }
     // The list has to fit the buffer it is read into, or the whole history would

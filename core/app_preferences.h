@@ -84,9 +84,10 @@ int historyCount(const PreferencesStore& store, History history);
 // Whether picture entries whose file is gone are hidden (missing: yes).
 bool hideMissingPictures(const PreferencesStore& store);
 
-// Puts `entry` first in the history (at most 30 kept). Nothing happens for an
-// empty entry, a count of 0, or an entry that is already first (compared without
-// regard to case), so the stored list stays byte for byte the same.
+// Puts `entry` first in the history (at most 30 kept) and drops its older copy.
+// Nothing happens for an empty entry, a count of 0, or an entry that is already
+// first, so the stored list stays byte for byte the same. Texts compare without
+// regard to case, picture paths exactly.
 void pushHistoryEntry(PreferencesStore& store, History history, std::string_view entry);
 
 // The entries the drop-down list offers, newest first.

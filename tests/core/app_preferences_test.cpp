@@ -137,6 +137,13 @@ TEST_F(Preferences, PushingPutsTheEntryFirstOnceAndKeepsThirty) {
     EXPECT_EQ(storedList(History::Text), expected);
 }
 
+TEST_F(Preferences, PicturePathsThatDifferInCaseAreDifferentFiles) {
+    pushHistoryEntry(store, History::Picture, "/logos/Logo.png");
+    pushHistoryEntry(store, History::Picture, "/logos/logo.png");
+    pushHistoryEntry(store, History::Picture, "/logos/Logo.png");
+    EXPECT_EQ(storedList(History::Picture), "/logos/Logo.png\r/logos/logo.png");
+}
+
 TEST_F(Preferences, ACountOfZeroNeitherRecordsNorOffers) {
     store.writeText(StoreKey::Main, "used_sy_text_record", "kept");
     store.writeNumber(StoreKey::Main, "show_sy_text_max_count", 0);
