@@ -3,10 +3,15 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStandardPaths>
 
+#include "core/app_preferences.h"
+#include "core/icc_profiles.h"
+#include "core/processing_settings.h"
 #include "net/reports.h"
 #include "services/crash_guard.h"
 #include "services/image_library.h"
+#include "services/preferences_store.h"
 #include "services/product_site.h"
 #include "services/program_folders.h"
 #include "services/user_channel.h"
@@ -51,6 +56,9 @@ int runDesktopProgram(int argc, char** argv) {
         channel.showMessage("无法创建程序文件夹：" + ProgramFolder(), "错误", MessageIcon::Error);
         return -1;
     }
+    loadStartupPreferences(userPreferences(),
+                           QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString(),
+                           channel);
     startReportingClient();
     reportPreviousCrash(channel);
 
@@ -68,6 +76,7 @@ int runDesktopProgram(int argc, char** argv) {
         return 0;
     }
     limitImageLibraryMemory();
+    loadStartupSettings(channel);
 
     auto* filter = new AppEventFilter(infoWindow, &app);
     app.installEventFilter(filter);
