@@ -1,6 +1,7 @@
 #include "batch/list_icon.h"
 
 #include <algorithm>
+#include <optional>
 #include <cstring>
 #include <string>
 
@@ -26,23 +27,19 @@ bool swapsSides(OrientationType orientation) {
            orientation == RightBottomOrientation || orientation == LeftBottomOrientation;
 }
 
-// The size the picture has as stored in the file. With the decoder's size hint
-// the decoded picture is a power-of-two reduction whose rounding could move the
-// fitted size by a pixel, so the header's size decides the geometry.
-void storedSize(const std::string& path, MagickWand* wand, bool hinted, int& width,
-                int& height) {
-    width = static_cast<int>(MagickGetImageWidth(wand));
-    height = static_cast<int>(MagickGetImageHeight(wand));
-    if (!hinted || !formatIs(wand, "JPEG")) return;
-    auto header = readPictureHeader(path);
-    if (!header || header->formatCode != kFormatJpeg) return;
-    // Only a header that agrees with what was decoded (a reduction by at most 8)
-    // is trusted; a file that changed in between keeps the decoded size.
-    if (header->width < width || header->height < height || header->width > width * 8 ||
-        header->height > height * 8)
-        return;
-    width = header->width;
-    height = header->height;
+// The decoder's size hint for a JPEG whose longer side allows a reduction: the
+// hint keeps the picture's proportions with the longer side at twice the icon,
+// so the decoder picks the strongest power-of-two reduction that still leaves
+// the longer side at least that long. Smaller pictures get no hint, which would
+// make the decoder enlarge them.
+std::optional<std::string> jpegSizeHint(const std::optional<HeaderInfo>& header) {
+    constexpr long long target = 2 * kListIconSize;
+    if (!header || header->formatCode != kFormatJpeg) return std::nullopt;
+    long long longer = std::max(header->width, header->height);
+    if (longer < 2 * target) return std::nullopt;
+    long long w = std::max(1LL, header->width * target / longer);
+    long long h = std::max(1LL, header->height * target / longer);
+    return std::to_string(w) + "x" + std::to_string(h);
 }
 
 }  // namespace
@@ -72,9 +69,12 @@ int makeListIcon(const std::string& path, int mirror, int angle, ListIconImage& 
     auto libraryPath = toLibraryPath(path);
     if (!libraryPath) return 0;
     MagickWandPtr picture = newMagickWand();
+    std::optional<HeaderInfo> header;
+    std::optional<std::string> hint;
     if (options.jpegSizeHint) {
-        std::string hint = std::to_string(2 * kListIconSize) + "x" + std::to_string(2 * kListIconSize);
-        MagickSetOption(picture.get(), "jpeg:size", hint.c_str());
+        header = readPictureHeader(path);
+        hint = jpegSizeHint(header);
+        if (hint) MagickSetOption(picture.get(), "jpeg:size", hint->c_str());
     }
     if (MagickReadImage(picture.get(), libraryPath->c_str()) != MagickTrue) return 0;
     if (!isSingleFrame(picture.get())) return -1;
@@ -85,8 +85,15 @@ int makeListIcon(const std::string& path, int mirror, int angle, ListIconImage& 
         MagickSetImageAlphaChannel(picture.get(), DeactivateAlphaChannel);
     if (isCmyk(picture.get())) makeSrgb(picture.get());
 
-    int width = 0, height = 0;
-    storedSize(path, picture.get(), options.jpegSizeHint, width, height);
+    int width = static_cast<int>(MagickGetImageWidth(picture.get()));
+    int height = static_cast<int>(MagickGetImageHeight(picture.get()));
+    // The reduced picture's sides are rounded up, which could move the fitted
+    // size by a pixel; the geometry follows the size stored in the file.
+    if (hint && formatIs(picture.get(), "JPEG") && header->width >= width &&
+        header->height >= height) {
+        width = header->width;
+        height = header->height;
+    }
     // A camera that stores the picture sideways says so in EXIF; the thumbnail
     // shows it the way the user sees it everywhere else.
     OrientationType orientation = MagickGetImageOrientation(picture.get());
