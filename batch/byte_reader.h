@@ -27,7 +27,8 @@ public:
     }
     std::optional<std::uint8_t> byteAt(std::uint64_t offset) {
         std::uint8_t b = 0;
-        if (readAt(offset, {&b, 1}) != 1) return std::nullopt;
+        if (readAt(offset, {&b, 1}) != 1)
+            return std::nullopt;
         return b;
     }
 };

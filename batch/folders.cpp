@@ -29,15 +29,19 @@ struct Entry {
     ino_t inode = 0;
 };
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool lessIgnoringCase(const std::string& a, const std::string& b) {
     std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
         char x = asciiLower(a[i]), y = asciiLower(b[i]);
-        if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+        if (x != y)
+            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
     }
-    if (a.size() != b.size()) return a.size() < b.size();
+    if (a.size() != b.size())
+        return a.size() < b.size();
     return a < b;
 }
 
@@ -47,14 +51,17 @@ bool lessIgnoringCase(const std::string& a, const std::string& b) {
 std::vector<Entry> listFolder(const std::string& folder) {
     std::vector<Entry> entries;
     std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
-    if (!dir) return entries;
+    if (!dir)
+        return entries;
     int fd = dirfd(dir.get());
     while (dirent* d = readdir(dir.get())) {
         std::string_view name = d->d_name;
-        if (name == "." || name == "..") continue;
+        if (name == "." || name == "..")
+            continue;
         struct stat st {};
         // Follows symbolic links: a link to a picture is a picture.
-        if (fstatat(fd, d->d_name, &st, 0) != 0) continue;
+        if (fstatat(fd, d->d_name, &st, 0) != 0)
+            continue;
         Entry e;
         e.name = std::string(name);
         e.isFolder = S_ISDIR(st.st_mode);
@@ -72,7 +79,8 @@ std::vector<Entry> listFolder(const std::string& folder) {
 // when GBK cannot hold the name, which then takes no part in the walk.
 std::optional<std::size_t> measured(UserChannel& channel, const std::string& path) {
     auto length = gbkByteLength(path);
-    if (!length) channel.logInfo(gbkRefusalText(path));
+    if (!length)
+        channel.logInfo(gbkRefusalText(path));
     return length;
 }
 
@@ -81,16 +89,19 @@ using Visited = std::set<std::pair<dev_t, ino_t>>;
 WalkResult walkSubfolders(UserChannel& channel, const std::string& folder, PathList& list,
                           bool recursive, Visited& visited) {
     for (const Entry& e : listFolder(folder)) {
-        if (!e.isFolder || e.name.starts_with('.')) continue;
+        if (!e.isFolder || e.name.starts_with('.'))
+            continue;
         std::string path = joinPath(folder, e.name);
         auto length = measured(channel, path);
-        if (!length) continue;
+        if (!length)
+            continue;
         if (*length > kMaxPathBytes) {
             refuseOverlongWalkedPath(channel, path, *length, true);
             return WalkResult::PathTooLong;
         }
         // A link back to a folder already walked would never end.
-        if (!visited.insert({e.device, e.inode}).second) continue;
+        if (!visited.insert({e.device, e.inode}).second)
+            continue;
         list.push_back(path);
         if (recursive && walkSubfolders(channel, path, list, true, visited) != WalkResult::Done)
             return WalkResult::PathTooLong;
@@ -102,16 +113,19 @@ template <typename Accept>
 WalkResult collectFiles(UserChannel& channel, const std::string& folder, PathList& list,
                         Accept accept) {
     auto folderLength = measured(channel, folder);
-    if (!folderLength) return WalkResult::Done;
+    if (!folderLength)
+        return WalkResult::Done;
     if (*folderLength > kMaxPathBytes) {
         refuseOverlongWalkedPath(channel, folder, *folderLength, true);
         return WalkResult::PathTooLong;
     }
     for (const Entry& e : listFolder(folder)) {
-        if (!e.isFile || !accept(e.name)) continue;
+        if (!e.isFile || !accept(e.name))
+            continue;
         std::string path = joinPath(folder, e.name);
         auto length = measured(channel, path);
-        if (!length) continue;
+        if (!length)
+            continue;
         if (*length > kMaxPathBytes) {
             refuseOverlongWalkedPath(channel, path, *length, false);
             return WalkResult::PathTooLong;
@@ -122,10 +136,12 @@ WalkResult collectFiles(UserChannel& channel, const std::string& folder, PathLis
 }
 
 bool endsWithIgnoringCase(std::string_view name, std::string_view suffix) {
-    if (name.size() < suffix.size()) return false;
+    if (name.size() < suffix.size())
+        return false;
     std::string_view tail = name.substr(name.size() - suffix.size());
     for (std::size_t i = 0; i < suffix.size(); ++i)
-        if (asciiLower(tail[i]) != asciiLower(suffix[i])) return false;
+        if (asciiLower(tail[i]) != asciiLower(suffix[i]))
+            return false;
     return true;
 }
 
@@ -133,7 +149,8 @@ bool endsWithIgnoringCase(std::string_view name, std::string_view suffix) {
 
 bool fileExists(const std::string& path) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     struct stat st {};
     bool ok = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
     close(fd);
@@ -147,7 +164,8 @@ bool folderExists(const std::string& path) {
 
 std::int64_t fileSize(const std::string& path) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return -1;
+    if (fd < 0)
+        return -1;
     off_t end = lseek(fd, 0, SEEK_END);
     close(fd);
     return end < 0 ? -1 : static_cast<std::int64_t>(end);
@@ -155,7 +173,8 @@ std::int64_t fileSize(const std::string& path) {
 
 bool hasSubfolder(const std::string& folder) {
     for (const Entry& e : listFolder(folder))
-        if (e.isFolder && !e.name.starts_with('.')) return true;
+        if (e.isFolder && !e.name.starts_with('.'))
+            return true;
     return false;
 }
 
@@ -166,17 +185,20 @@ std::string fileNamePart(std::string_view path) {
 
 std::string joinPath(std::string_view folder, std::string_view name) {
     std::string path(folder);
-    if (path.empty() || path.back() != '/') path += '/';
+    if (path.empty() || path.back() != '/')
+        path += '/';
     path += name;
     return path;
 }
 
 bool hasPictureExtension(std::string_view name) {
     auto dot = name.rfind('.');
-    if (dot == std::string_view::npos) return false;
+    if (dot == std::string_view::npos)
+        return false;
     std::string_view ext = name.substr(dot);
     for (std::string_view known : kPictureExtensions)
-        if (ext.size() == known.size() && endsWithIgnoringCase(ext, known)) return true;
+        if (ext.size() == known.size() && endsWithIgnoringCase(ext, known))
+            return true;
     return false;
 }
 
@@ -184,7 +206,8 @@ WalkResult collectSubfolders(UserChannel& channel, const std::string& folder, Pa
                              bool recursive) {
     Visited visited;
     struct stat st {};
-    if (stat(folder.c_str(), &st) == 0) visited.insert({st.st_dev, st.st_ino});
+    if (stat(folder.c_str(), &st) == 0)
+        visited.insert({st.st_dev, st.st_ino});
     return walkSubfolders(channel, folder, list, recursive, visited);
 }
 
@@ -202,7 +225,8 @@ WalkResult collectMatching(UserChannel& channel, const std::string& folder, Path
 
 void collectFontFiles(const std::string& folder, PathList& list) {
     for (const Entry& e : listFolder(folder)) {
-        if (!e.isFile) continue;
+        if (!e.isFile)
+            continue;
         if (endsWithIgnoringCase(e.name, ".ttf") || endsWithIgnoringCase(e.name, ".ttc") ||
             endsWithIgnoringCase(e.name, ".otf"))
             list.push_back(joinPath(folder, e.name));
@@ -211,7 +235,8 @@ void collectFontFiles(const std::string& folder, PathList& list) {
 
 void collectNames(const std::string& folder, std::string_view pattern, PathList& list) {
     for (const Entry& e : listFolder(folder))
-        if (e.isFile && matchesNamePattern(e.name, pattern)) list.push_back(e.name);
+        if (e.isFile && matchesNamePattern(e.name, pattern))
+            list.push_back(e.name);
 }
 
 std::string deriveOutputFolder(std::string_view source, bool cutSourceAt259) {
@@ -224,7 +249,8 @@ std::string deriveOutputFolder(std::string_view source, bool cutSourceAt259) {
 
 std::string relativeFolder(std::string_view chosenFolder, std::string_view picturePath) {
     std::string chosen(chosenFolder);
-    while (chosen.size() > 1 && chosen.back() == '/') chosen.pop_back();
+    while (chosen.size() > 1 && chosen.back() == '/')
+        chosen.pop_back();
     std::string relative = fileNamePart(chosen);
     auto slash = picturePath.rfind('/');
     std::string_view pictureFolder =

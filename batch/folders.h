@@ -17,10 +17,10 @@ namespace rz {
 
 using PathList = std::vector<std::string>;
 
-bool fileExists(const std::string& path);    // a readable file; a folder does not count
-bool folderExists(const std::string& path);  // exists and is a directory
-std::int64_t fileSize(const std::string& path);  // -1 when it cannot be opened
-bool hasSubfolder(const std::string& folder);    // one whose name does not begin with "."
+bool fileExists(const std::string& path);         // a readable file; a folder does not count
+bool folderExists(const std::string& path);       // exists and is a directory
+std::int64_t fileSize(const std::string& path);   // -1 when it cannot be opened
+bool hasSubfolder(const std::string& folder);     // one whose name does not begin with "."
 std::string fileNamePart(std::string_view path);  // after the last "/", or all of it
 
 // folder + "/" + name.

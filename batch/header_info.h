@@ -26,8 +26,7 @@ std::optional<HeaderInfo> readPictureHeader(const std::string& path);
 
 // "尺寸: %d x %d, 类型: %s 图片, 大小: ..." in 字节 below 1024 bytes, in KB up to
 // 1048575, in MB above.
-std::string formatInfoLine(int width, int height, const std::string& typeName,
-                           std::int64_t size);
+std::string formatInfoLine(int width, int height, const std::string& typeName, std::int64_t size);
 
 // The info line from the header; false (line untouched) when the header cannot
 // be read.

@@ -1,8 +1,8 @@
 #include "batch/list_icon.h"
 
 #include <algorithm>
-#include <optional>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "batch/header_info.h"
@@ -34,9 +34,11 @@ bool swapsSides(OrientationType orientation) {
 // make the decoder enlarge them.
 std::optional<std::string> jpegSizeHint(const std::optional<HeaderInfo>& header) {
     constexpr long long target = 2 * kListIconSize;
-    if (!header || header->formatCode != kFormatJpeg) return std::nullopt;
+    if (!header || header->formatCode != kFormatJpeg)
+        return std::nullopt;
     long long longer = std::max(header->width, header->height);
-    if (longer < 2 * target) return std::nullopt;
+    if (longer < 2 * target)
+        return std::nullopt;
     long long w = std::max(1LL, header->width * target / longer);
     long long h = std::max(1LL, header->height * target / longer);
     return std::to_string(w) + "x" + std::to_string(h);
@@ -50,11 +52,13 @@ IconPlacement placeInListIcon(int width, int height) {
     if (width > side || height > side) {
         if (height > width) {
             p.height = side;
-            p.width = std::max<int>(1, static_cast<int>(static_cast<long long>(width) * side / height));
+            p.width =
+                std::max<int>(1, static_cast<int>(static_cast<long long>(width) * side / height));
             p.x = (side - p.width) / 2;
         } else {
             p.width = side;
-            p.height = std::max<int>(1, static_cast<int>(static_cast<long long>(height) * side / width));
+            p.height =
+                std::max<int>(1, static_cast<int>(static_cast<long long>(height) * side / width));
             p.y = (side - p.height) / 2;
         }
     } else {
@@ -67,23 +71,28 @@ IconPlacement placeInListIcon(int width, int height) {
 int makeListIcon(const std::string& path, int mirror, int angle, ListIconImage& icon,
                  const ListIconOptions& options) {
     auto libraryPath = toLibraryPath(path);
-    if (!libraryPath) return 0;
+    if (!libraryPath)
+        return 0;
     MagickWandPtr picture = newMagickWand();
     std::optional<HeaderInfo> header;
     std::optional<std::string> hint;
     if (options.jpegSizeHint) {
         header = readPictureHeader(path);
         hint = jpegSizeHint(header);
-        if (hint) MagickSetOption(picture.get(), "jpeg:size", hint->c_str());
+        if (hint)
+            MagickSetOption(picture.get(), "jpeg:size", hint->c_str());
     }
-    if (MagickReadImage(picture.get(), libraryPath->c_str()) != MagickTrue) return 0;
-    if (!isSingleFrame(picture.get())) return -1;
+    if (MagickReadImage(picture.get(), libraryPath->c_str()) != MagickTrue)
+        return 0;
+    if (!isSingleFrame(picture.get()))
+        return -1;
 
     if (formatIs(picture.get(), "PSD") || formatIs(picture.get(), "TIFF"))
         MagickResetIterator(picture.get());
     if (formatStartsWith(picture.get(), "BMP"))
         MagickSetImageAlphaChannel(picture.get(), DeactivateAlphaChannel);
-    if (isCmyk(picture.get())) makeSrgb(picture.get());
+    if (isCmyk(picture.get()))
+        makeSrgb(picture.get());
 
     int width = static_cast<int>(MagickGetImageWidth(picture.get()));
     int height = static_cast<int>(MagickGetImageHeight(picture.get()));
@@ -99,7 +108,8 @@ int makeListIcon(const std::string& path, int mirror, int angle, ListIconImage& 
     OrientationType orientation = MagickGetImageOrientation(picture.get());
     if (orientation != UndefinedOrientation && orientation != TopLeftOrientation) {
         MagickAutoOrientImage(picture.get());
-        if (swapsSides(orientation)) std::swap(width, height);
+        if (swapsSides(orientation))
+            std::swap(width, height);
     }
 
     IconPlacement place = placeInListIcon(width, height);
@@ -122,7 +132,8 @@ int makeListIcon(const std::string& path, int mirror, int angle, ListIconImage& 
     if (angle > 0 || mirror != 0) {
         PixelWandPtr background = newPixelWand();
         MagickRotateImage(canvas.get(), background.get(), angle);
-        if (mirror != 0) MagickFlipImage(canvas.get());
+        if (mirror != 0)
+            MagickFlipImage(canvas.get());
     }
 
     PixelWandPtr frame = newPixelWand();
@@ -132,7 +143,8 @@ int makeListIcon(const std::string& path, int mirror, int angle, ListIconImage& 
     const size_t w = MagickGetImageWidth(canvas.get());
     const size_t h = MagickGetImageHeight(canvas.get());
     // Only quarter turns keep the square; any other angle has no icon of this size.
-    if (w != kListIconSize || h != kListIconSize) return 0;
+    if (w != kListIconSize || h != kListIconSize)
+        return 0;
     std::vector<std::uint8_t> pixels(w * h * 4);
     if (MagickExportImagePixels(canvas.get(), 0, 0, w, h, "RGBA", CharPixel, pixels.data()) !=
         MagickTrue)

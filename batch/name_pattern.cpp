@@ -5,20 +5,26 @@
 namespace rz {
 namespace {
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Bytes of the UTF-8 character starting at `i` (1 for a stray byte).
 std::size_t characterLength(std::string_view s, std::size_t i) {
     unsigned char lead = static_cast<unsigned char>(s[i]);
-    std::size_t len = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                      : (lead >> 3) == 0x1E ? 4 : 1;
+    std::size_t len = lead < 0x80           ? 1
+                      : (lead >> 5) == 0x6  ? 2
+                      : (lead >> 4) == 0xE  ? 3
+                      : (lead >> 3) == 0x1E ? 4
+                                            : 1;
     return i + len <= s.size() ? len : 1;
 }
 
 }  // namespace
 
 bool matchesNamePattern(std::string_view name, std::string_view pattern) {
-    if (pattern.empty() || pattern == "*.*") return true;
+    if (pattern.empty() || pattern == "*.*")
+        return true;
     // Greedy match with one remembered star: linear in practice, never exponential.
     std::size_t n = 0, p = 0;
     std::size_t starP = std::string_view::npos, starN = 0;
@@ -40,7 +46,8 @@ bool matchesNamePattern(std::string_view name, std::string_view pattern) {
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
     return p == pattern.size();
 }
 

@@ -40,13 +40,15 @@ std::string lengthText(const char* format, std::string_view path, std::size_t le
 
 std::string_view folderPart(std::string_view path) {
     auto slash = path.rfind('/');
-    if (slash == std::string_view::npos) return {};
+    if (slash == std::string_view::npos)
+        return {};
     return path.substr(0, slash);
 }
 
 std::string withoutTrailingSlashes(std::string_view path) {
     std::string p(path);
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
     return p;
 }
 
@@ -89,7 +91,8 @@ bool acceptPickedPath(UserChannel& channel, const std::string& path, PickerKind 
 }
 
 bool acceptPickedFile(UserChannel& channel, std::string& path, PickerKind kind) {
-    if (acceptPickedPath(channel, path, kind)) return true;
+    if (acceptPickedPath(channel, path, kind))
+        return true;
     path.clear();
     return false;
 }
@@ -98,7 +101,8 @@ bool appendPickedFiles(UserChannel& channel, const std::string& folder,
                        const std::vector<std::string>& names, std::vector<std::string>& list) {
     for (const auto& name : names) {
         std::string path = folder.ends_with('/') ? folder + name : folder + "/" + name;
-        if (!acceptPickedPath(channel, path, PickerKind::OpenMultiple)) return false;
+        if (!acceptPickedPath(channel, path, PickerKind::OpenMultiple))
+            return false;
         list.push_back(std::move(path));
     }
     return true;
@@ -106,27 +110,31 @@ bool appendPickedFiles(UserChannel& channel, const std::string& folder,
 
 std::string pickerStartFolder(std::string_view pickedPath) {
     auto slash = pickedPath.rfind('/');
-    if (slash == std::string_view::npos) return {};
-    if (slash == 0) return "/";
+    if (slash == std::string_view::npos)
+        return {};
+    if (slash == 0)
+        return "/";
     return std::string(pickedPath.substr(0, slash));
 }
 
-bool isRootFolder(std::string_view path) { return withoutTrailingSlashes(path) == "/"; }
+bool isRootFolder(std::string_view path) {
+    return withoutTrailingSlashes(path) == "/";
+}
 
 bool refuseRootInMainPicker(UserChannel& channel, const std::string& path) {
-    if (!isRootFolder(path)) return false;
-    channel.showMessage(
-        formatText("暂不支持添加根目录：[%s]，请选择下一级文件夹。", path.c_str()), "错误",
-        MessageIcon::Error);
+    if (!isRootFolder(path))
+        return false;
+    channel.showMessage(formatText("暂不支持添加根目录：[%s]，请选择下一级文件夹。", path.c_str()),
+                        "错误", MessageIcon::Error);
     return true;
 }
 
 bool refuseRootInToolPicker(UserChannel& channel, const std::string& path) {
-    if (!isRootFolder(path)) return false;
+    if (!isRootFolder(path))
+        return false;
     std::string cut = cutToGbkBytes(path, 8);
-    channel.showMessage(
-        formatText("暂不支持添加根目录：[%s]，请选择下一级文件夹。", cut.c_str()), "错误",
-        MessageIcon::Error);
+    channel.showMessage(formatText("暂不支持添加根目录：[%s]，请选择下一级文件夹。", cut.c_str()),
+                        "错误", MessageIcon::Error);
     return true;
 }
 
@@ -140,9 +148,9 @@ std::string rootDropOnMainWindowText(std::string_view path) {
 
 bool acceptTypedFolder(UserChannel& channel, const std::string& path) {
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
-    channel.showMessage(formatText("文件夹 %s 不存在", path.c_str()), "提示",
-                        MessageIcon::Warning);
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return true;
+    channel.showMessage(formatText("文件夹 %s 不存在", path.c_str()), "提示", MessageIcon::Warning);
     return false;
 }
 

@@ -15,7 +15,8 @@ constexpr std::uint8_t kTrailer = ';';
 
 // Size of a GIF colour table announced by a packed field, 0 when there is none.
 std::uint64_t colourTableBytes(std::uint8_t packed) {
-    if ((packed & 0x80) == 0) return 0;
+    if ((packed & 0x80) == 0)
+        return 0;
     return 3u * (1u << ((packed & 7) + 1));
 }
 
@@ -24,23 +25,28 @@ std::uint64_t colourTableBytes(std::uint8_t packed) {
 bool skipSubBlocks(ByteReader& source, std::uint64_t& pos) {
     for (;;) {
         auto length = source.byteAt(pos++);
-        if (!length) return false;
-        if (*length == 0) return true;
+        if (!length)
+            return false;
+        if (*length == 0)
+            return true;
         pos += *length;
     }
 }
 
 int walkGif(ByteReader& source) {
     auto screenPacked = source.byteAt(10);
-    if (!screenPacked) return kFormatUnrecognised;
+    if (!screenPacked)
+        return kFormatUnrecognised;
     std::uint64_t pos = 13 + colourTableBytes(*screenPacked);
     bool sawImage = false;
     for (;;) {
         auto introducer = source.byteAt(pos++);
-        if (!introducer) return kFormatUnrecognised;
+        if (!introducer)
+            return kFormatUnrecognised;
         if (*introducer == kExtensionIntroducer) {
             auto label = source.byteAt(pos++);
-            if (!label) return kFormatUnrecognised;
+            if (!label)
+                return kFormatUnrecognised;
             switch (*label) {
                 case 0x01:  // plain text: 12-byte header with its size byte
                     pos += 13;
@@ -56,14 +62,18 @@ int walkGif(ByteReader& source) {
                     // decoders skip unknown ones, so must we.
                     break;
             }
-            if (!skipSubBlocks(source, pos)) return kFormatUnrecognised;
+            if (!skipSubBlocks(source, pos))
+                return kFormatUnrecognised;
         } else if (*introducer == kImageSeparator) {
-            if (sawImage) return kFormatAnimatedGif;
+            if (sawImage)
+                return kFormatAnimatedGif;
             pos += 8;  // left, top, width, height
             auto packed = source.byteAt(pos++);
-            if (!packed) return kFormatUnrecognised;
+            if (!packed)
+                return kFormatUnrecognised;
             pos += colourTableBytes(*packed) + 1;  // + LZW minimum code size
-            if (!skipSubBlocks(source, pos)) return kFormatUnrecognised;
+            if (!skipSubBlocks(source, pos))
+                return kFormatUnrecognised;
             sawImage = true;
         } else if (*introducer == kTrailer) {
             return kFormatGif;
@@ -73,12 +83,16 @@ int walkGif(ByteReader& source) {
     }
 }
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+        if (asciiLower(a[i]) != asciiLower(b[i]))
+            return false;
     return true;
 }
 
@@ -97,18 +111,26 @@ std::string fill(const char* format, const std::string& path) {
 
 std::string_view formatName(int formatCode) {
     switch (formatCode) {
-        case kFormatJpeg: return "JPEG";
-        case kFormatPng: return "PNG";
-        case kFormatGif: return "GIF";
-        case kFormatBmp: return "BMP";
-        case kFormatPsd: return "PSD";
-        case kFormatTiff: return "TIFF";
-        default: return "";
+        case kFormatJpeg:
+            return "JPEG";
+        case kFormatPng:
+            return "PNG";
+        case kFormatGif:
+            return "GIF";
+        case kFormatBmp:
+            return "BMP";
+        case kFormatPsd:
+            return "PSD";
+        case kFormatTiff:
+            return "TIFF";
+        default:
+            return "";
     }
 }
 
 Magic matchMagic(std::span<const std::uint8_t> firstBytes) {
-    if (firstBytes.size() < 2) return Magic::None;
+    if (firstBytes.size() < 2)
+        return Magic::None;
     struct Entry {
         std::uint8_t first, second;
         Magic magic;
@@ -123,7 +145,8 @@ Magic matchMagic(std::span<const std::uint8_t> firstBytes) {
         {'8', 'B', Magic::Psd},
     }};
     for (const auto& e : kTable)
-        if (firstBytes[0] == e.first && firstBytes[1] == e.second) return e.magic;
+        if (firstBytes[0] == e.first && firstBytes[1] == e.second)
+            return e.magic;
     return Magic::None;
 }
 
@@ -131,30 +154,39 @@ int sniffPictureFormat(ByteReader& source) {
     std::array<std::uint8_t, 15> head{};
     std::size_t got = source.readAt(0, head);
     switch (matchMagic(std::span(head.data(), got))) {
-        case Magic::Jpeg: return kFormatJpeg;
-        case Magic::Png: return kFormatPng;
-        case Magic::Bmp: return kFormatBmp;
-        case Magic::Psd: return kFormatPsd;
+        case Magic::Jpeg:
+            return kFormatJpeg;
+        case Magic::Png:
+            return kFormatPng;
+        case Magic::Bmp:
+            return kFormatBmp;
+        case Magic::Psd:
+            return kFormatPsd;
         case Magic::TiffLittle:
-        case Magic::TiffBig: return kFormatTiff;
+        case Magic::TiffBig:
+            return kFormatTiff;
         case Magic::Gif:
-            if (got >= 6 && head[3] == '8' && head[4] == '7' && head[5] == 'a') return kFormatGif;
+            if (got >= 6 && head[3] == '8' && head[4] == '7' && head[5] == 'a')
+                return kFormatGif;
             return walkGif(source);
-        case Magic::None: break;
+        case Magic::None:
+            break;
     }
     return kFormatUnrecognised;
 }
 
 int sniffPictureFormat(const std::string& path) {
     auto file = FileByteReader::open(path);
-    if (!file) return kFormatCannotOpen;
+    if (!file)
+        return kFormatCannotOpen;
     return sniffPictureFormat(*file);
 }
 
 int formatFromExtension(std::string_view path) {
     std::string_view name = fileNameOf(path);
     auto dot = name.rfind('.');
-    if (dot == std::string_view::npos) return 0;
+    if (dot == std::string_view::npos)
+        return 0;
     std::string_view ext = name.substr(dot + 1);
     struct Entry {
         std::string_view ext;
@@ -172,7 +204,8 @@ int formatFromExtension(std::string_view path) {
         {"tiff", kFormatTiff},
     }};
     for (const auto& e : kTable)
-        if (equalsIgnoringCase(ext, e.ext)) return e.code;
+        if (equalsIgnoringCase(ext, e.ext))
+            return e.code;
     return 0;
 }
 
@@ -181,10 +214,12 @@ int classifyPictureFile(const std::string& path, bool parseFileFormat, ClassifyP
     // icon redraw of the whole list always tries it first, to stay quick.
     bool extensionFirst = purpose == ClassifyPurpose::RedrawIcons || !parseFileFormat;
     if (extensionFirst) {
-        if (int code = formatFromExtension(path); code > 0) return code;
+        if (int code = formatFromExtension(path); code > 0)
+            return code;
     }
     int code = sniffPictureFormat(path);
-    if (code > 0) return code;
+    if (code > 0)
+        return code;
     if (code == kFormatCannotOpen) {
         logInfo(fill("图片读取失败:\r\n%s", path));
     } else if (code == kFormatAnimatedGif) {

@@ -11,9 +11,11 @@ namespace rz {
 
 void enterProgramFolder() {
     const std::string& folder = ProgramFolder();
-    if (folder.empty()) return;
+    if (folder.empty())
+        return;
     char current[PATH_MAX];
-    if (getcwd(current, sizeof current) != nullptr && folder == current) return;
+    if (getcwd(current, sizeof current) != nullptr && folder == current)
+        return;
     if (chdir(folder.c_str()) != 0) {
         // Absolute paths, which is what the lists hold, still work; only a
         // relative path from a settings file would miss.
@@ -22,15 +24,18 @@ void enterProgramFolder() {
 
 MagickWandPtr openPicture(const std::string& path) {
     auto libraryPath = toLibraryPath(path);
-    if (!libraryPath) return nullptr;
+    if (!libraryPath)
+        return nullptr;
     MagickWandPtr wand = newMagickWand();
-    if (MagickReadImage(wand.get(), libraryPath->c_str()) != MagickTrue) return nullptr;
+    if (MagickReadImage(wand.get(), libraryPath->c_str()) != MagickTrue)
+        return nullptr;
     return wand;
 }
 
 bool isSingleFrame(MagickWand* wand) {
     MagickTextPtr format(MagickGetImageFormat(wand));
-    if (format && std::strcmp(format.get(), "GIF") == 0) return MagickGetNumberImages(wand) < 2;
+    if (format && std::strcmp(format.get(), "GIF") == 0)
+        return MagickGetNumberImages(wand) < 2;
     return true;
 }
 

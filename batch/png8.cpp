@@ -55,10 +55,12 @@ int writeAll(int fd, const unsigned char* p, std::size_t left) {
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return errno;
         }
-        if (n == 0) return EIO;
+        if (n == 0)
+            return EIO;
         p += n;
         left -= static_cast<std::size_t>(n);
     }
@@ -96,7 +98,8 @@ int getPng8Data(MagickWand* wand, unsigned colours, Png8Data& out) {
     }
     std::unique_ptr<liq_image, LiqImageDeleter> image(liq_image_create_rgba(
         attr.get(), rgba.data(), static_cast<int>(width), static_cast<int>(height), 0));
-    if (colours >= 2 && colours <= 256) liq_set_max_colors(attr.get(), static_cast<int>(colours));
+    if (colours >= 2 && colours <= 256)
+        liq_set_max_colors(attr.get(), static_cast<int>(colours));
 
     liq_result* quantised = nullptr;
     if (!image || liq_image_quantize(image.get(), attr.get(), &quantised) != LIQ_OK || !quantised) {
@@ -143,7 +146,8 @@ int getPng8Data(MagickWand* wand, unsigned colours, Png8Data& out) {
 
 int writePng8File(MagickWand* wand, unsigned colours, const std::string& path) {
     Png8Data data;
-    if (!getPng8Data(wand, colours, data)) return 0;
+    if (!getPng8Data(wand, colours, data))
+        return 0;
 
     // Written beside the target and renamed over it, so a failure never leaves a
     // truncated picture where the old one was.
@@ -154,8 +158,10 @@ int writePng8File(MagickWand* wand, unsigned colours, const std::string& path) {
         return 0;
     }
     int err = writeAll(fd, data.data(), data.size);
-    if (err == 0 && ::fsync(fd) != 0) err = errno;
-    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err == 0 && ::fsync(fd) != 0)
+        err = errno;
+    if (::close(fd) != 0 && err == 0)
+        err = errno;
     if (err != 0) {
         discardTemporaryFile(temporary);
         report(fileError("fwrite", path, err));

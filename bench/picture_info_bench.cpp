@@ -67,7 +67,8 @@ void BM_MakeListIcon(benchmark::State& state) {
     for (auto _ : state) {
         rz::ListIconImage icon;
         int result = rz::makeListIcon(path, 0, 0, icon, options);
-        if (result != 1) state.SkipWithError("no icon");
+        if (result != 1)
+            state.SkipWithError("no icon");
         benchmark::DoNotOptimize(icon.rgba.data());
     }
     state.SetLabel(options.jpegSizeHint ? "size hint" : "full decode");

@@ -14,7 +14,8 @@ namespace {
 std::string blob(MagickWand* wand, const char* format) {
     MagickSetFormat(wand, format);
     MagickResetIterator(wand);
-    while (MagickNextImage(wand) == MagickTrue) MagickSetImageFormat(wand, format);
+    while (MagickNextImage(wand) == MagickTrue)
+        MagickSetImageFormat(wand, format);
     MagickResetIterator(wand);
     size_t length = 0;
     unsigned char* data = MagickGetImagesBlob(wand, &length);

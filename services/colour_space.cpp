@@ -2,10 +2,13 @@
 
 namespace rz {
 
-bool isCmyk(MagickWand* wand) { return MagickGetImageColorspace(wand) == CMYKColorspace; }
+bool isCmyk(MagickWand* wand) {
+    return MagickGetImageColorspace(wand) == CMYKColorspace;
+}
 
 bool makeSrgb(MagickWand* wand) {
-    if (MagickGetImageColorspace(wand) == sRGBColorspace) return true;
+    if (MagickGetImageColorspace(wand) == sRGBColorspace)
+        return true;
     return MagickTransformImageColorspace(wand, sRGBColorspace) == MagickTrue;
 }
 

@@ -15,7 +15,9 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = test::ChannelEvent::Kind;
 
-void touch(const std::string& path) { test::writeTestFile(path, "x"); }
+void touch(const std::string& path) {
+    test::writeTestFile(path, "x");
+}
 
 class Folders : public ::testing::Test {
 protected:
@@ -29,8 +31,8 @@ protected:
 };
 
 TEST_F(Folders, PicturesAreKnownExtensionsInAnyCase) {
-    for (const char* name : {"photo.JPG", "photo.Jpeg", "photo.jpg.txt", ".jpg", "noext",
-                             "b.png", "c.TBI", "d.tiff", "e.webp", "A.gif"})
+    for (const char* name : {"photo.JPG", "photo.Jpeg", "photo.jpg.txt", ".jpg", "noext", "b.png",
+                             "c.TBI", "d.tiff", "e.webp", "A.gif"})
         touch(at(name));
     folder("sub.jpg");  // a folder with a picture's name is no picture
     PathList list;
@@ -66,7 +68,8 @@ TEST_F(Folders, LinkBackToAnAncestorIsWalkedOnce) {
 }
 
 TEST_F(Folders, MatchingUsesCaseInsensitivePatterns) {
-    for (const char* name : {"photo.PNG", "a.png", "a.png.bak", "README", "x.jpg"}) touch(at(name));
+    for (const char* name : {"photo.PNG", "a.png", "a.png.bak", "README", "x.jpg"})
+        touch(at(name));
     struct Case {
         const char* pattern;
         PathList expected;
@@ -94,10 +97,18 @@ TEST(NamePattern, GlobCases) {
         bool matches;
     };
     const Case cases[] = {
-        {"a.jpg", "*.jpg", true},      {"a.JPG", "*.jpg", true},   {"a.jpg.txt", "*.jpg", false},
-        {"ajpg", "*.jpg", false},      {".jpg", "*.jpg", true},    {"图片.jpg", "??.jpg", true},
-        {"图片.jpg", "?.jpg", false},  {"abc", "a*c", true},       {"abbbc", "a*b*c", true},
-        {"ab", "a*b*c", false},        {"noext", "*.*", true},     {"x", "", true},
+        {"a.jpg", "*.jpg", true},
+        {"a.JPG", "*.jpg", true},
+        {"a.jpg.txt", "*.jpg", false},
+        {"ajpg", "*.jpg", false},
+        {".jpg", "*.jpg", true},
+        {"图片.jpg", "??.jpg", true},
+        {"图片.jpg", "?.jpg", false},
+        {"abc", "a*c", true},
+        {"abbbc", "a*b*c", true},
+        {"ab", "a*b*c", false},
+        {"noext", "*.*", true},
+        {"x", "", true},
         {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*a*c", false},
     };
     for (const auto& c : cases)
@@ -105,7 +116,8 @@ TEST(NamePattern, GlobCases) {
 }
 
 TEST_F(Folders, FontFilesAndPredicates) {
-    for (const char* name : {"a.ttf", "B.TTC", "c.otf", "d.fon", "e.ttf.bak"}) touch(at(name));
+    for (const char* name : {"a.ttf", "B.TTC", "c.otf", "d.fon", "e.ttf.bak"})
+        touch(at(name));
     PathList fonts;
     collectFontFiles(dir.path(), fonts);
     EXPECT_EQ(fonts, (PathList{at("a.ttf"), at("B.TTC"), at("c.otf")}));
@@ -128,7 +140,8 @@ TEST_F(Folders, UnreadableFolderGivesNothingSilently) {
     EXPECT_EQ(collectPictures(channel, at("missing"), missing), WalkResult::Done);
     EXPECT_EQ(collectSubfolders(channel, at("missing"), missing, true), WalkResult::Done);
     EXPECT_TRUE(missing.empty());
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every folder";
     touch(at("locked/a.jpg"));
     folder("locked/sub");
     chmod(at("locked").c_str(), 0);
@@ -161,8 +174,7 @@ TEST_F(Folders, DerivedOutputFolderSkipsTakenFolders) {
     EXPECT_EQ(deriveOutputFolder(source), source + "_处理后(3)");
     // The conversion tool cuts its source at 259 bytes, never inside a character.
     std::string longSource = "/" + std::string(256, 'x') + "图片";
-    EXPECT_EQ(deriveOutputFolder(longSource, true),
-              "/" + std::string(256, 'x') + "图_处理后");
+    EXPECT_EQ(deriveOutputFolder(longSource, true), "/" + std::string(256, 'x') + "图_处理后");
 }
 
 TEST(RelativeFolder, ChosenFolderNameThenTheSubfolders) {

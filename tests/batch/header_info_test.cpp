@@ -44,8 +44,10 @@ TEST(ReadPictureHeader, SizesOfRealFilesInEveryFormat) {
     };
     for (const auto& c : cases) {
         MagickWandPtr wand = test::solidPicture(321, 123, "green");
-        if (c.variant == Variant::Progressive) MagickSetInterlaceScheme(wand.get(), PlaneInterlace);
-        if (c.variant == Variant::BigEndian) MagickSetOption(wand.get(), "tiff:endian", "msb");
+        if (c.variant == Variant::Progressive)
+            MagickSetInterlaceScheme(wand.get(), PlaneInterlace);
+        if (c.variant == Variant::BigEndian)
+            MagickSetOption(wand.get(), "tiff:endian", "msb");
         std::string bytes = test::encode(wand.get(), c.format);
         if (c.variant == Variant::BigEndian) {
             ASSERT_EQ(bytes.substr(0, 2), "MM");
@@ -88,9 +90,10 @@ TEST(ReadPictureHeader, TiffValuesByTheirType) {
 }
 
 TEST(ReadPictureHeader, DamagedAndHostileHeadersFailQuickly) {
-    const std::string tiffSelf = std::string("II*\0", 4) + le32(8) + std::string("\x01\x00", 2) +
-                                 std::string("\x00\x01\x03\x00\x01\x00\x00\x00\x10\x00\x00\x00", 12) +
-                                 le32(8);  // next directory: itself
+    const std::string tiffSelf =
+        std::string("II*\0", 4) + le32(8) + std::string("\x01\x00", 2) +
+        std::string("\x00\x01\x03\x00\x01\x00\x00\x00\x10\x00\x00\x00", 12) +
+        le32(8);  // next directory: itself
     struct Case {
         const char* name;
         std::string bytes;
@@ -108,7 +111,8 @@ TEST(ReadPictureHeader, DamagedAndHostileHeadersFailQuickly) {
         {"unknown signature", "RIFF1234WEBPVP8 "},
         {"empty", ""},
     };
-    for (const auto& c : cases) EXPECT_FALSE(headerOf(c.bytes)) << c.name;
+    for (const auto& c : cases)
+        EXPECT_FALSE(headerOf(c.bytes)) << c.name;
 }
 
 TEST(FormatInfoLine, UnitsFollowTheSize) {

@@ -7,9 +7,15 @@
 namespace rz {
 namespace {
 
-bool isWhite(const std::uint8_t* p) { return p[0] > 240 && p[1] > 240 && p[2] > 240; }
-bool isRed(const std::uint8_t* p) { return p[0] > 200 && p[1] < 60 && p[2] < 60; }
-bool isBlue(const std::uint8_t* p) { return p[0] < 60 && p[1] < 60 && p[2] > 200; }
+bool isWhite(const std::uint8_t* p) {
+    return p[0] > 240 && p[1] > 240 && p[2] > 240;
+}
+bool isRed(const std::uint8_t* p) {
+    return p[0] > 200 && p[1] < 60 && p[2] < 60;
+}
+bool isBlue(const std::uint8_t* p) {
+    return p[0] < 60 && p[1] < 60 && p[2] > 200;
+}
 
 // Bounding box of the non-white pixels inside the frame, in canvas coordinates
 // (the frame is 1 pixel, so canvas = icon - 1).
@@ -23,7 +29,8 @@ IconPlacement pictureBox(const ListIconImage& icon) {
                 maxX = std::max(maxX, x);
                 maxY = std::max(maxY, y);
             }
-    if (maxX < 0) return {};
+    if (maxX < 0)
+        return {};
     return {minX - 1, minY - 1, maxX - minX + 1, maxY - minY + 1};
 }
 
@@ -47,10 +54,8 @@ TEST(PlaceInListIcon, FitsIntoTheCanvasInWholePixels) {
         {50, 20, {22, 37, 50, 20}},   // small: kept and centred
         {300, 100, {0, 31, 94, 31}},  // wide: 100 * 94 / 300 = 31
         {100, 300, {31, 0, 31, 94}},  // tall: centred across
-        {94, 94, {0, 0, 94, 94}},
-        {95, 95, {0, 0, 94, 94}},
-        {93, 1, {0, 46, 93, 1}},
-        {5000, 10, {0, 46, 94, 1}},  // never thinner than a pixel
+        {94, 94, {0, 0, 94, 94}},    {95, 95, {0, 0, 94, 94}},
+        {93, 1, {0, 46, 93, 1}},     {5000, 10, {0, 46, 94, 1}},  // never thinner than a pixel
     };
     for (const auto& c : cases) {
         expectSame(placeInListIcon(c.width, c.height), c.expected,

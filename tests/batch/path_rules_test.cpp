@@ -70,7 +70,8 @@ TEST_F(PathLimit, CollectedFileOver259BytesEndsTheWalk) {
     const std::string fits = dir.file(nameForLength(dir.path(), 255) + ".jpg");
     const std::string tooLong = dir.file("x" + nameForLength(dir.path(), 255) + ".jpg");
     const std::string ignored = dir.file("y" + nameForLength(dir.path(), 255) + ".txt");
-    for (const auto& f : {fits, ignored}) test::writeTestFile(f, "x");
+    for (const auto& f : {fits, ignored})
+        test::writeTestFile(f, "x");
     PathList list;
     EXPECT_EQ(collectPictures(channel, dir.path(), list), WalkResult::Done);
     EXPECT_EQ(list, PathList{fits});
@@ -129,8 +130,8 @@ TEST(Pickers, OverlongChoicesAreRefusedWithTheirTexts) {
 TEST(Pickers, MultipleFilesKeepThoseBeforeTheRefusedOne) {
     test::RecordingChannel channel;
     PathList list;
-    EXPECT_FALSE(appendPickedFiles(channel, "/p", {"a.jpg", "b.jpg", std::string(300, 'c'), "d.jpg"},
-                                   list));
+    EXPECT_FALSE(
+        appendPickedFiles(channel, "/p", {"a.jpg", "b.jpg", std::string(300, 'c'), "d.jpg"}, list));
     EXPECT_EQ(list, (PathList{"/p/a.jpg", "/p/b.jpg"}));
     ASSERT_EQ(channel.eventsOf(Kind::Message).size(), 1u);
     EXPECT_NE(channel.eventsOf(Kind::Message)[0].text.find("当前文件路径长度：303 个字符"),

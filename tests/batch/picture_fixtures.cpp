@@ -6,7 +6,9 @@
 
 namespace rz::test {
 
-void useImageLibrary() { startImageLibrary(); }
+void useImageLibrary() {
+    startImageLibrary();
+}
 
 MagickWandPtr solidPicture(int width, int height, const char* colour) {
     useImageLibrary();
@@ -20,7 +22,8 @@ MagickWandPtr solidPicture(int width, int height, const char* colour) {
 std::string encode(MagickWand* wand, const char* format) {
     MagickSetFormat(wand, format);
     MagickResetIterator(wand);
-    while (MagickNextImage(wand) == MagickTrue) MagickSetImageFormat(wand, format);
+    while (MagickNextImage(wand) == MagickTrue)
+        MagickSetImageFormat(wand, format);
     MagickResetIterator(wand);
     size_t length = 0;
     MagickBlobPtr blob(MagickGetImagesBlob(wand, &length));
@@ -44,9 +47,9 @@ std::string orientedJpegBytes(int width, int height, OrientationType orientation
     MagickWandPtr wand = solidPicture(width, height, "red");
     // The library writes the orientation into an EXIF block only when the
     // picture already has one, as camera pictures do.
-    static const unsigned char exif[] = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0,
-                                         1,   0,   0x12, 0x01, 3, 0, 1, 0, 0, 0, 1, 0, 0, 0,
-                                         0,   0,   0,    0};
+    static const unsigned char exif[] = {'E', 'x', 'i', 'f', 0, 0,    'I',  'I', 42, 0, 8,
+                                         0,   0,   0,   1,   0, 0x12, 0x01, 3,   0,  1, 0,
+                                         0,   0,   1,   0,   0, 0,    0,    0,   0,  0};
     MagickSetImageProfile(wand.get(), "exif", exif, sizeof exif);
     MagickSetImageOrientation(wand.get(), orientation);
     return encode(wand.get(), "JPEG");

@@ -22,11 +22,13 @@ std::string gifHeader(const char* version = "GIF89a") {
 const std::string kImage = std::string(",\0\0\0\0\x02\0\x02\0\0\x02\x02\x44\x01\0", 15);
 const std::string kGraphicControl = std::string("!\xF9\x04\0\0\0\0\0", 8);
 const std::string kComment = std::string("!\xFE\x03hey\x02hi\0", 10);
-const std::string kApplication =
-    std::string("!\xFF\x0BNETSCAPE2.0\x03\x01\0\0\0", 19);
-const std::string kPlainText = std::string("!\x01\x0C", 3) + std::string(12, '\0') +
-                               std::string("\x02hi\0", 4);
-const std::string kUnknownExtension = std::string("!\x99\x02" "ab\0", 6);
+const std::string kApplication = std::string("!\xFF\x0BNETSCAPE2.0\x03\x01\0\0\0", 19);
+const std::string kPlainText =
+    std::string("!\x01\x0C", 3) + std::string(12, '\0') + std::string("\x02hi\0", 4);
+const std::string kUnknownExtension = std::string(
+    "!\x99\x02"
+    "ab\0",
+    6);
 
 int sniffBytes(const std::string& bytes) {
     MemoryByteReader reader({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
@@ -41,11 +43,11 @@ TEST(SniffPictureFormat, GifWalkTellsOnePictureFromAnAnimation) {
     };
     const Case cases[] = {
         {"one image", gifHeader() + kImage + ";", kFormatGif},
-        {"extensions before the image", gifHeader() + kApplication + kComment + kGraphicControl +
-                                             kPlainText + kImage + ";",
+        {"extensions before the image",
+         gifHeader() + kApplication + kComment + kGraphicControl + kPlainText + kImage + ";",
          kFormatGif},
-        {"two image descriptors", gifHeader() + kGraphicControl + kImage + kGraphicControl +
-                                      kImage + ";",
+        {"two image descriptors",
+         gifHeader() + kGraphicControl + kImage + kGraphicControl + kImage + ";",
          kFormatAnimatedGif},
         {"GIF87a is single-frame without a walk", gifHeader("GIF87a") + kImage + kImage + ";",
          kFormatGif},
@@ -56,11 +58,12 @@ TEST(SniffPictureFormat, GifWalkTellsOnePictureFromAnAnimation) {
         {"stray byte after the image", gifHeader() + kImage + "x", kFormatUnrecognised},
         {"just the signature", "GIF89a", kFormatUnrecognised},
         // Sub-blocks of length 1 up to the end of the file: the walk ends there.
-        {"sub-blocks that never end", gifHeader() + ",\0\0\0\0\x02\0\x02\0\0\x02" +
-                                          std::string(100000, '\x01'),
+        {"sub-blocks that never end",
+         gifHeader() + ",\0\0\0\0\x02\0\x02\0\0\x02" + std::string(100000, '\x01'),
          kFormatUnrecognised},
     };
-    for (const auto& c : cases) EXPECT_EQ(sniffBytes(c.bytes), c.expected) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(sniffBytes(c.bytes), c.expected) << c.name;
 }
 
 TEST(SniffPictureFormat, RealFilesByTheirSignature) {
@@ -69,7 +72,7 @@ TEST(SniffPictureFormat, RealFilesByTheirSignature) {
         const char* format;
         int expected;
     };
-    const Case cases[] = {{"JPEG", kFormatJpeg}, {"PNG", kFormatPng}, {"BMP", kFormatBmp},
+    const Case cases[] = {{"JPEG", kFormatJpeg}, {"PNG", kFormatPng},   {"BMP", kFormatBmp},
                           {"PSD", kFormatPsd},   {"TIFF", kFormatTiff}, {"GIF", kFormatGif}};
     for (const auto& c : cases)
         EXPECT_EQ(sniffBytes(test::solidPictureBytes(4, 3, "red", c.format)), c.expected)
@@ -95,13 +98,14 @@ TEST(FormatFromExtension, KnownExtensionsInAnyCase) {
         int expected;
     };
     const Case cases[] = {
-        {"/a/x.jpg", kFormatJpeg},  {"/a/x.JPEG", kFormatJpeg}, {"/a/x.Jfif", kFormatJpeg},
-        {"/a/x.png", kFormatPng},   {"/a/x.GIF", kFormatGif},   {"/a/x.bmp", kFormatBmp},
-        {"/a/x.psd", kFormatPsd},   {"/a/x.tif", kFormatTiff},  {"/a/x.TIFF", kFormatTiff},
-        {"/a/x.tbi", 0},            {"/a/x.jpg.txt", 0},        {"/a/noext", 0},
+        {"/a/x.jpg", kFormatJpeg}, {"/a/x.JPEG", kFormatJpeg}, {"/a/x.Jfif", kFormatJpeg},
+        {"/a/x.png", kFormatPng},  {"/a/x.GIF", kFormatGif},   {"/a/x.bmp", kFormatBmp},
+        {"/a/x.psd", kFormatPsd},  {"/a/x.tif", kFormatTiff},  {"/a/x.TIFF", kFormatTiff},
+        {"/a/x.tbi", 0},           {"/a/x.jpg.txt", 0},        {"/a/noext", 0},
         {"/a.jpg/noext", 0},  // a dot in a folder name is no extension
     };
-    for (const auto& c : cases) EXPECT_EQ(formatFromExtension(c.path), c.expected) << c.path;
+    for (const auto& c : cases)
+        EXPECT_EQ(formatFromExtension(c.path), c.expected) << c.path;
 }
 
 class ClassifyPictureFile : public ::testing::Test {
@@ -128,12 +132,10 @@ TEST_F(ClassifyPictureFile, ContentParsingDecidesOverTheName) {
         int expected;
     };
     const Case cases[] = {
-        {pngAsJpg, true, kFormatPng},
-        {pngAsJpg, false, kFormatJpeg},
+        {pngAsJpg, true, kFormatPng},  {pngAsJpg, false, kFormatJpeg},
         {animated, false, kFormatGif},  // refused later by the pipeline
         {tbi, false, kFormatPng},       // unknown extension: always sniffed
-        {tbi, true, kFormatPng},
-        {noDot, false, kFormatPng},
+        {tbi, true, kFormatPng},       {noDot, false, kFormatPng},
     };
     for (const auto& c : cases)
         EXPECT_EQ(classifyPictureFile(c.path, c.parse), c.expected) << c.path << " " << c.parse;

@@ -37,8 +37,8 @@ struct Decoded {
 Decoded decodeRgba(const std::string& png) {
     unsigned char* out = nullptr;
     unsigned w = 0, h = 0;
-    unsigned error = lodepng_decode32(&out, &w, &h, reinterpret_cast<const unsigned char*>(png.data()),
-                                      png.size());
+    unsigned error = lodepng_decode32(
+        &out, &w, &h, reinterpret_cast<const unsigned char*>(png.data()), png.size());
     EXPECT_EQ(error, 0u) << lodepng_error_text(error);
     Decoded d;
     for (std::size_t i = 0; out && i < std::size_t{w} * h; ++i) {
@@ -124,7 +124,8 @@ TEST_F(Png8, FileReplacesTheOldOneWhole) {
     EXPECT_EQ(test::readTestFile(path),
               std::string(reinterpret_cast<const char*>(png.data()), png.size));
     int entries = 0;
-    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path()))
+        ++entries;
     EXPECT_EQ(entries, 1) << "no temporary left behind";
 }
 
