@@ -38,14 +38,18 @@ struct Size {
 };
 
 std::optional<Size> jpegSize(ByteReader& source) {
-    // Every step moves at least 4 bytes forward, so a file without a frame header
-    // ends the walk at its last byte.
+    // Every step moves forward, so a file without a frame header ends the walk
+    // at its last byte.
     std::uint64_t pos = 2;
     for (;;) {
         std::array<std::uint8_t, 4> segment{};
         if (!source.readExact(pos, segment) || segment[0] != 0xFF)
             return std::nullopt;
         std::uint8_t marker = segment[1];
+        if (marker == 0xFF) {  // fill byte before a marker, allowed by the format
+            pos += 1;
+            continue;
+        }
         std::uint16_t length = be16(&segment[2]);
         if ((marker & ~2) == 0xC0) {  // baseline or progressive frame header
             std::array<std::uint8_t, 5> frame{};

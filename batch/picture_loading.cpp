@@ -16,10 +16,9 @@ void enterProgramFolder() {
     char current[PATH_MAX];
     if (getcwd(current, sizeof current) != nullptr && folder == current)
         return;
-    if (chdir(folder.c_str()) != 0) {
-        // Absolute paths, which is what the lists hold, still work; only a
-        // relative path from a settings file would miss.
-    }
+    // Should this fail, absolute paths (all the lists hold) still work; only a
+    // relative path from a settings file would miss.
+    [[maybe_unused]] int ignored = chdir(folder.c_str());
 }
 
 MagickWandPtr openPicture(const std::string& path) {

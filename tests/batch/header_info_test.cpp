@@ -77,6 +77,16 @@ TEST(ReadPictureHeader, BmpRules) {
     EXPECT_FALSE(headerOf(bmpHeader(0, 640, 480)));  // a size field of 0
 }
 
+TEST(ReadPictureHeader, JpegFillBytesBeforeAMarker) {
+    const std::string bytes = std::string("\xFF\xD8\xFF\xE0\x00\x04" "ab", 8) +
+                              std::string("\xFF\xFF\xFF\xC0\x00\x11\x08\x01\x2C\x01\x90", 11) +
+                              std::string(20, '\0');
+    auto info = headerOf(bytes);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->width, 400);
+    EXPECT_EQ(info->height, 300);
+}
+
 TEST(ReadPictureHeader, TiffValuesByTheirType) {
     // Big-endian directory: width as LONG 5000, height as SHORT 300.
     const std::string bytes = std::string("MM\0*\0\0\0\x08\0\x02", 10) +
