@@ -2,7 +2,7 @@
 
 #include "batch/header_info.h"
 #include "batch/picture_format.h"
-#include "picture_fixtures.h"
+#include "support/picture_fixtures.h"
 #include "support/temp_folder.h"
 
 namespace rz {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "batch/list_icon.h"
-#include "picture_fixtures.h"
+#include "support/picture_fixtures.h"
 #include "support/temp_folder.h"
 
 namespace rz {

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "batch/picture_format.h"
-#include "picture_fixtures.h"
+#include "support/picture_fixtures.h"
 #include "support/recording_channel.h"
 #include "support/temp_folder.h"
 

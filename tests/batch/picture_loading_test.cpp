@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "batch/picture_loading.h"
-#include "picture_fixtures.h"
+#include "support/picture_fixtures.h"
 #include "support/temp_folder.h"
 
 namespace rz {

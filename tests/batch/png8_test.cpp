@@ -5,7 +5,7 @@
 #include <set>
 
 #include "batch/png8.h"
-#include "picture_fixtures.h"
+#include "support/picture_fixtures.h"
 #include "services/product_site.h"
 #include "support/recording_channel.h"
 #include "support/temp_folder.h"
