@@ -50,8 +50,9 @@ void flattenAlpha(MagickWand* picture, const std::string& format) {
 }
 
 void removeMetadata(MagickWand* picture) {
-    MagickBlobPtr exif(MagickRemoveImageProfile(picture, "exif", nullptr));
-    MagickBlobPtr xmp(MagickRemoveImageProfile(picture, "xmp", nullptr));
+    size_t length = 0;
+    MagickBlobPtr exif(MagickRemoveImageProfile(picture, "exif", &length));
+    MagickBlobPtr xmp(MagickRemoveImageProfile(picture, "xmp", &length));
 }
 
 void adjust(MagickWand* picture, const ProcessingSettings& s) {
