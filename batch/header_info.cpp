@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "batch/picture_format.h"
-#include "batch/picture_loading.h"
+#include "services/picture_reading.h"
 #include "services/magick_handles.h"
 
 namespace rz {

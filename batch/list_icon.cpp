@@ -7,7 +7,8 @@
 
 #include "batch/header_info.h"
 #include "batch/picture_format.h"
-#include "batch/picture_loading.h"
+#include "services/colour_space.h"
+#include "services/picture_reading.h"
 
 namespace rz {
 namespace {

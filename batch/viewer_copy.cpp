@@ -3,7 +3,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "batch/picture_loading.h"
+#include "services/colour_space.h"
+#include "services/picture_reading.h"
 #include "services/atomic_file.h"
 #include "services/program_folders.h"
 

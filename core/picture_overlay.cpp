@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "core/collect_settings.h"
 #include "services/picture_reading.h"
 
 namespace rz {
@@ -48,6 +49,11 @@ bool preparePictureOverlay(const std::string& path, int rotation, int opacity) {
     shapePictureOverlay(logo.get(), rotation, opacity);
     setOverlay(std::move(logo));
     return true;
+}
+
+void installPictureWatermarkHooks(CollectHooks& hooks) {
+    hooks.checkPictureFile = checkPictureFile;
+    hooks.preparePictureOverlay = preparePictureOverlay;
 }
 
 std::shared_ptr<MagickWand> pictureOverlay() {

@@ -17,6 +17,10 @@ bool preparePictureOverlay(const std::string& path, int rotation, int opacity);
 // The prepared logo, or null. Workers take their own clone for a run.
 std::shared_ptr<MagickWand> pictureOverlay();
 
+struct CollectHooks;
+// Lets the settings collection check and prepare the watermark picture.
+void installPictureWatermarkHooks(CollectHooks& hooks);
+
 // The same steps on a wand already read; exposed for the tests.
 void shapePictureOverlay(MagickWand* logo, int rotation, int opacity);
 

@@ -38,4 +38,10 @@ bool isSingleFrame(MagickWand* wand) {
     return true;
 }
 
+bool checkPictureFile(const std::string& path) {
+    enterProgramFolder();
+    MagickWandPtr wand = openPicture(path);
+    return wand && isSingleFrame(wand.get());
+}
+
 }  // namespace rz

@@ -20,4 +20,8 @@ MagickWandPtr openPicture(const std::string& path);
 // False only for a GIF with two or more frames.
 bool isSingleFrame(MagickWand* wand);
 
+// True when the file is a picture the library reads and not an animated GIF
+// (the check a watermark picture must pass).
+bool checkPictureFile(const std::string& path);
+
 }  // namespace rz

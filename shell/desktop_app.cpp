@@ -6,7 +6,9 @@
 #include <QStandardPaths>
 
 #include "core/app_preferences.h"
+#include "core/collect_settings.h"
 #include "core/icc_profiles.h"
+#include "core/picture_overlay.h"
 #include "core/processing_settings.h"
 #include "net/reports.h"
 #include "services/crash_guard.h"
@@ -77,6 +79,7 @@ int runDesktopProgram(int argc, char** argv) {
     }
     limitImageLibraryMemory();
     loadStartupSettings(channel);
+    installPictureWatermarkHooks(collectHooks());
 
     auto* filter = new AppEventFilter(infoWindow, &app);
     app.installEventFilter(filter);

@@ -217,3 +217,48 @@ TEST_F(ProcessPicture, PictureWatermarkOpacityHalvesEveryAlpha) {
 
 }  // namespace
 }  // namespace rz
+
+#include "core/collect_settings.h"
+
+namespace rz {
+namespace {
+
+TEST(PictureWatermarkCheck, CollectionChecksAndPreparesTheRealPicture) {
+    test::startImageLibraryForTests();
+    test::TempFolder dir;
+    test::writeTestFile(dir.file("moving.gif"), test::animatedGifBytes());
+    test::writeTestFile(dir.file("logo.png"), test::solidPictureBytes(6, 6, "red", "PNG"));
+    CollectHooks hooks;
+    installPictureWatermarkHooks(hooks);
+
+    struct Case {
+        std::string path;
+        bool accepted;
+        std::string hint;
+    };
+    const Case cases[] = {
+        {dir.file("none.png"), false, "水印图片不存在，请重新选择"},
+        {dir.file("moving.gif"), false, "水印图片格式不对，请重新选择"},
+        {dir.file("logo.png"), true, ""},
+    };
+    for (const auto& c : cases) {
+        test::RecordingChannel channel;
+        ProcessingSettings s = readerPresets();
+        SettingsPanelState panel;
+        panel.pictureWatermarkTicked = true;
+        panel.picturePath = c.path;
+        panel.pictureOpacitySlider = 50;
+        EXPECT_EQ(collectSettings(s, panel, channel, hooks), c.accepted) << c.path;
+        if (!c.accepted) {
+            auto hints = channel.eventsOf(test::ChannelEvent::Kind::Hint);
+            ASSERT_FALSE(hints.empty());
+            EXPECT_EQ(hints[0].text, c.hint);
+        } else {
+            ASSERT_NE(pictureOverlay(), nullptr);
+            EXPECT_EQ(MagickGetImageWidth(pictureOverlay().get()), 6u);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace rz

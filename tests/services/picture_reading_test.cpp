@@ -2,7 +2,8 @@
 
 #include <filesystem>
 
-#include "batch/picture_loading.h"
+#include "services/colour_space.h"
+#include "services/picture_reading.h"
 #include "support/picture_fixtures.h"
 #include "support/temp_folder.h"
 
