@@ -29,6 +29,9 @@ enum class SettingsControl {
     PictureVerticalOffset,
     PictureRotation,
     DpiText,
+    // The output block at the panel's end, checked when a run starts.
+    SaveToFolderButton,
+    OutputFolderBrowseButton,
 };
 
 // The panel's controls as the user left them. The initial values are the panel's

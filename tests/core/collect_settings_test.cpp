@@ -47,6 +47,10 @@ std::string controlName(ControlId id) {
             return "pictureRotation";
         case C::DpiText:
             return "dpi";
+        case C::SaveToFolderButton:
+            return "saveToFolder";
+        case C::OutputFolderBrowseButton:
+            return "browse";
     }
     return "?" + std::to_string(id);
 }
