@@ -57,6 +57,7 @@ bool commitTemporaryFile(const std::string& temporary, const std::string& target
         int err = errno;
         unlink(temporary.c_str());
         setError(error, err);
+        errno = err;  // callers that report the step read it
         return false;
     }
     syncFolder(folderOf(target));
@@ -66,12 +67,21 @@ bool commitTemporaryFile(const std::string& temporary, const std::string& target
 void discardTemporaryFile(const std::string& temporary) { unlink(temporary.c_str()); }
 
 bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
+    AtomicWriteError detail;
+    if (writeFileAtomically(path, bytes, &detail)) return true;
+    if (error) *error = detail.text;
+    return false;
+}
+
+bool writeFileAtomically(const std::string& path, std::string_view bytes,
+                         AtomicWriteError* error) {
+    auto fail = [&](AtomicWriteError::Stage stage, int err) {
+        if (error) *error = {stage, err, std::strerror(err)};
+        return false;
+    };
     std::string temp = temporaryPathBeside(path);
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        setError(error, errno);
-        return false;
-    }
+    if (fd < 0) return fail(AtomicWriteError::Stage::Open, errno);
     const char* p = bytes.data();
     size_t left = bytes.size();
     while (left > 0) {
@@ -81,8 +91,7 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
             int err = errno;
             close(fd);
             unlink(temp.c_str());
-            setError(error, err);
-            return false;
+            return fail(AtomicWriteError::Stage::Write, err);
         }
         p += n;
         left -= static_cast<size_t>(n);
@@ -91,10 +100,13 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
     if (close(fd) != 0 && err == 0) err = errno;
     if (err != 0) {
         unlink(temp.c_str());
-        setError(error, err);
-        return false;
+        return fail(AtomicWriteError::Stage::Write, err);
     }
-    return commitTemporaryFile(temp, path, error);
+    std::string commitError;
+    if (!commitTemporaryFile(temp, path, &commitError)) {
+        return fail(AtomicWriteError::Stage::Commit, errno);
+    }
+    return true;
 }
 
 bool readWholeFile(const std::string& path, std::string& out) {

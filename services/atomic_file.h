@@ -13,6 +13,15 @@ namespace rz {
 bool writeFileAtomically(const std::string& path, std::string_view bytes,
                          std::string* error = nullptr);
 
+// Where a write failed, for messages that name the step.
+struct AtomicWriteError {
+    enum class Stage { Open, Write, Commit } stage = Stage::Open;
+    int error = 0;  // errno
+    std::string text;
+};
+bool writeFileAtomically(const std::string& path, std::string_view bytes,
+                         AtomicWriteError* error);
+
 // For writers that produce the file themselves (the image library writing a
 // JPEG, a download): a temporary name beside `target`, and the final step that
 // moves it over the target. `discard` removes a temporary that is not needed.

@@ -3,9 +3,17 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStandardPaths>
 
+#include "core/app_preferences.h"
+#include "core/collect_settings.h"
+#include "core/icc_profiles.h"
+#include "core/picture_overlay.h"
+#include "core/processing_settings.h"
+#include "net/reports.h"
 #include "services/crash_guard.h"
 #include "services/image_library.h"
+#include "services/preferences_store.h"
 #include "services/product_site.h"
 #include "services/program_folders.h"
 #include "services/user_channel.h"
@@ -24,6 +32,7 @@ std::string crashRecordPath() { return TempFolder() + "/crash-record"; }
 void reportPreviousCrash(UserChannel& channel) {
     auto record = takeCrashRecord(crashRecordPath());
     if (!record) return;
+    reportError("AppCrash", crashReportText(*record));
     channel.showMessage(kCrashMessage, "错误", MessageIcon::Error);
     channel.openWebPage(productPageUrl(crashPagePath(*record)));
 }
@@ -49,6 +58,10 @@ int runDesktopProgram(int argc, char** argv) {
         channel.showMessage("无法创建程序文件夹：" + ProgramFolder(), "错误", MessageIcon::Error);
         return -1;
     }
+    loadStartupPreferences(userPreferences(),
+                           QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString(),
+                           channel);
+    startReportingClient();
     reportPreviousCrash(channel);
 
     // Not carried over from the Windows start-up: the check for a program run from
@@ -59,11 +72,14 @@ int runDesktopProgram(int argc, char** argv) {
     prepareImageLibraryEnvironment(ExecutableFolder());
     startImageLibrary();
     if (!validateImageMagick()) {
+        reportError("validateImageMagick", "self-test failed\r\nfolder: " + ProgramFolder());
         channel.showMessage(imageLibraryFailureText(ProgramFolder()), "提示", MessageIcon::Warning);
         channel.openWebPage(productPageUrl("help.html"));
         return 0;
     }
     limitImageLibraryMemory();
+    loadStartupSettings(channel);
+    installPictureWatermarkHooks(collectHooks());
 
     auto* filter = new AppEventFilter(infoWindow, &app);
     app.installEventFilter(filter);

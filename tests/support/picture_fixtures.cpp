@@ -62,4 +62,61 @@ WrittenPicture inspectPicture(const std::string& path) {
     return info;
 }
 
+void useImageLibrary() { startImageLibraryForTests(); }
+
+MagickWandPtr solidPicture(int width, int height, const char* colour) {
+    return makePicture(static_cast<size_t>(width), static_cast<size_t>(height), colour);
+}
+
+std::string encode(MagickWand* wand, const char* format) {
+    MagickSetFormat(wand, format);
+    MagickResetIterator(wand);
+    while (MagickNextImage(wand) == MagickTrue)
+        MagickSetImageFormat(wand, format);
+    MagickResetIterator(wand);
+    size_t length = 0;
+    MagickBlobPtr blob(MagickGetImagesBlob(wand, &length));
+    EXPECT_TRUE(blob) << format;
+    return blob ? std::string(reinterpret_cast<char*>(blob.get()), length) : std::string();
+}
+
+std::string solidPictureBytes(int width, int height, const char* colour, const char* format) {
+    MagickWandPtr wand = solidPicture(width, height, colour);
+    return encode(wand.get(), format);
+}
+
+std::string animatedGifBytes() {
+    MagickWandPtr wand = solidPicture(8, 8, "red");
+    MagickWandPtr second = solidPicture(8, 8, "blue");
+    MagickAddImage(wand.get(), second.get());
+    return encode(wand.get(), "GIF");
+}
+
+std::string orientedJpegBytes(int width, int height, OrientationType orientation) {
+    MagickWandPtr wand = solidPicture(width, height, "red");
+    // The library writes the orientation into an EXIF block only when the
+    // picture already has one, as camera pictures do.
+    static const unsigned char exif[] = {'E', 'x', 'i', 'f', 0, 0,    'I',  'I', 42, 0, 8,
+                                         0,   0,   0,   1,   0, 0x12, 0x01, 3,   0,  1, 0,
+                                         0,   0,   1,   0,   0, 0,    0,    0,   0,  0};
+    MagickSetImageProfile(wand.get(), "exif", exif, sizeof exif);
+    MagickSetImageOrientation(wand.get(), orientation);
+    return encode(wand.get(), "JPEG");
+}
+
+Pixels decodePixels(const std::string& bytes) {
+    useImageLibrary();
+    MagickWandPtr wand = newMagickWand();
+    Pixels p;
+    if (MagickReadImageBlob(wand.get(), bytes.data(), bytes.size()) != MagickTrue) {
+        ADD_FAILURE() << "cannot decode";
+        return p;
+    }
+    p.width = static_cast<int>(MagickGetImageWidth(wand.get()));
+    p.height = static_cast<int>(MagickGetImageHeight(wand.get()));
+    p.rgba.resize(static_cast<size_t>(p.width) * p.height * 4);
+    MagickExportImagePixels(wand.get(), 0, 0, p.width, p.height, "RGBA", CharPixel, p.rgba.data());
+    return p;
+}
+
 }  // namespace rz::test

@@ -2,7 +2,9 @@
 // Pictures made by the tests themselves, and what a user could check on a
 // written file.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "services/magick_handles.h"
 
@@ -34,5 +36,29 @@ struct WrittenPicture {
 };
 
 WrittenPicture inspectPicture(const std::string& path);
+
+// Same as startImageLibraryForTests.
+void useImageLibrary();
+
+// A picture of one colour, encoded as `format` ("PNG", "JPEG", ...).
+MagickWandPtr solidPicture(int width, int height, const char* colour);
+std::string encode(MagickWand* wand, const char* format);
+std::string solidPictureBytes(int width, int height, const char* colour, const char* format);
+
+// A two-frame GIF89a.
+std::string animatedGifBytes();
+
+// A red JPEG stored `width` x `height` whose EXIF orientation tells viewers to
+// turn it (RightTopOrientation: a quarter turn clockwise).
+std::string orientedJpegBytes(int width, int height, OrientationType orientation);
+
+// Every pixel of an encoded picture as RGBA bytes.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+    const std::uint8_t* at(int x, int y) const { return &rgba[(y * width + x) * 4]; }
+};
+Pixels decodePixels(const std::string& bytes);
 
 }  // namespace rz::test

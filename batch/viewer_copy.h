@@ -1,0 +1,17 @@
+#pragma once
+// The copy of a listed picture that the picture viewer shows: the file itself
+// when it is an ordinary JPEG, otherwise a quality-90 JPEG in the temp folder.
+
+#include <string>
+
+namespace rz {
+
+// File name of the copy inside TempFolder().
+inline constexpr const char* kViewerCopyName = "browser.jpg";
+
+// True with `path` replaced by the file to show (unchanged for an RGB JPEG);
+// false, `path` untouched, when the picture cannot be read or the copy cannot be
+// written. The caller logs "图片读取失败:\r\n%s".
+bool makeViewerCopy(std::string& path);
+
+}  // namespace rz

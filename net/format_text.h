@@ -1,0 +1,27 @@
+#pragma once
+// printf-style formatting into a std::string, for the client's error texts.
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+namespace rz {
+
+__attribute__((format(printf, 1, 2))) inline std::string formatText(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string out;
+    if (length > 0) {
+        out.resize(static_cast<size_t>(length) + 1);
+        std::vsnprintf(out.data(), out.size(), format, again);
+        out.resize(static_cast<size_t>(length));
+    }
+    va_end(again);
+    return out;
+}
+
+}  // namespace rz

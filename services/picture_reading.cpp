@@ -1,0 +1,47 @@
+#include "services/picture_reading.h"
+
+#include <limits.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "services/program_folders.h"
+
+namespace rz {
+
+void enterProgramFolder() {
+    const std::string& folder = ProgramFolder();
+    if (folder.empty())
+        return;
+    char current[PATH_MAX];
+    if (getcwd(current, sizeof current) != nullptr && folder == current)
+        return;
+    // Should this fail, absolute paths (all the lists hold) still work; only a
+    // relative path from a settings file would miss.
+    [[maybe_unused]] int ignored = chdir(folder.c_str());
+}
+
+MagickWandPtr openPicture(const std::string& path) {
+    auto libraryPath = toLibraryPath(path);
+    if (!libraryPath)
+        return nullptr;
+    MagickWandPtr wand = newMagickWand();
+    if (MagickReadImage(wand.get(), libraryPath->c_str()) != MagickTrue)
+        return nullptr;
+    return wand;
+}
+
+bool isSingleFrame(MagickWand* wand) {
+    MagickTextPtr format(MagickGetImageFormat(wand));
+    if (format && std::strcmp(format.get(), "GIF") == 0)
+        return MagickGetNumberImages(wand) < 2;
+    return true;
+}
+
+bool checkPictureFile(const std::string& path) {
+    enterProgramFolder();
+    MagickWandPtr wand = openPicture(path);
+    return wand && isSingleFrame(wand.get());
+}
+
+}  // namespace rz

@@ -1,0 +1,27 @@
+#pragma once
+// Opening pictures with the image library, shared by every layer that reads one.
+
+#include <string>
+
+#include "services/library_path.h"
+#include "services/magick_handles.h"
+
+namespace rz {
+
+// Makes `ProgramFolder` the current directory when it is not already, so a
+// relative path kept in a settings file (a watermark picture) resolves the same
+// way wherever it is read. Every caller sets the same folder, so no lock is needed.
+void enterProgramFolder();
+
+// The picture in a new wand, or null when the path is refused by toLibraryPath
+// or the library cannot read it.
+MagickWandPtr openPicture(const std::string& path);
+
+// False only for a GIF with two or more frames.
+bool isSingleFrame(MagickWand* wand);
+
+// True when the file is a picture the library reads and not an animated GIF
+// (the check a watermark picture must pass).
+bool checkPictureFile(const std::string& path);
+
+}  // namespace rz
