@@ -18,17 +18,20 @@ namespace {
 
 struct PatternDeleter {
     void operator()(FcPattern* p) const {
-        if (p) FcPatternDestroy(p);
+        if (p)
+            FcPatternDestroy(p);
     }
 };
 struct FontSetDeleter {
     void operator()(FcFontSet* s) const {
-        if (s) FcFontSetDestroy(s);
+        if (s)
+            FcFontSetDestroy(s);
     }
 };
 struct ObjectSetDeleter {
     void operator()(FcObjectSet* s) const {
-        if (s) FcObjectSetDestroy(s);
+        if (s)
+            FcObjectSetDestroy(s);
     }
 };
 using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
@@ -43,17 +46,38 @@ struct WindowsFamily {
     const char* generic;
 };
 constexpr WindowsFamily kWindowsChineseFamilies[] = {
-    {"宋体", "serif"},          {"新宋体", "serif"},           {"SimSun", "serif"},
-    {"NSimSun", "serif"},       {"仿宋", "serif"},             {"仿宋_GB2312", "serif"},
-    {"FangSong", "serif"},      {"楷体", "serif"},             {"楷体_GB2312", "serif"},
-    {"KaiTi", "serif"},         {"华文宋体", "serif"},         {"华文中宋", "serif"},
-    {"华文仿宋", "serif"},      {"华文楷体", "serif"},         {"隶书", "serif"},
-    {"新細明體", "serif"},      {"細明體", "serif"},           {"PMingLiU", "serif"},
-    {"MingLiU", "serif"},       {"标楷体", "serif"},           {"黑体", "sans-serif"},
-    {"SimHei", "sans-serif"},   {"微软雅黑", "sans-serif"},    {"Microsoft YaHei", "sans-serif"},
-    {"微软雅黑 Light", "sans-serif"}, {"等线", "sans-serif"},   {"DengXian", "sans-serif"},
-    {"幼圆", "sans-serif"},     {"华文细黑", "sans-serif"},    {"华文黑体", "sans-serif"},
-    {"微软正黑体", "sans-serif"}, {"Microsoft JhengHei", "sans-serif"},
+    {"宋体", "serif"},
+    {"新宋体", "serif"},
+    {"SimSun", "serif"},
+    {"NSimSun", "serif"},
+    {"仿宋", "serif"},
+    {"仿宋_GB2312", "serif"},
+    {"FangSong", "serif"},
+    {"楷体", "serif"},
+    {"楷体_GB2312", "serif"},
+    {"KaiTi", "serif"},
+    {"华文宋体", "serif"},
+    {"华文中宋", "serif"},
+    {"华文仿宋", "serif"},
+    {"华文楷体", "serif"},
+    {"隶书", "serif"},
+    {"新細明體", "serif"},
+    {"細明體", "serif"},
+    {"PMingLiU", "serif"},
+    {"MingLiU", "serif"},
+    {"标楷体", "serif"},
+    {"黑体", "sans-serif"},
+    {"SimHei", "sans-serif"},
+    {"微软雅黑", "sans-serif"},
+    {"Microsoft YaHei", "sans-serif"},
+    {"微软雅黑 Light", "sans-serif"},
+    {"等线", "sans-serif"},
+    {"DengXian", "sans-serif"},
+    {"幼圆", "sans-serif"},
+    {"华文细黑", "sans-serif"},
+    {"华文黑体", "sans-serif"},
+    {"微软正黑体", "sans-serif"},
+    {"Microsoft JhengHei", "sans-serif"},
 };
 
 // Languages whose support puts a family on the Chinese list.
@@ -61,27 +85,30 @@ constexpr const char* kChineseLanguages[] = {"zh-cn", "zh-tw", "ja"};
 
 std::optional<double> numberOf(const FcPattern* p, const char* object) {
     FcValue v;
-    if (FcPatternGet(p, object, 0, &v) != FcResultMatch) return std::nullopt;
+    if (FcPatternGet(p, object, 0, &v) != FcResultMatch)
+        return std::nullopt;
     switch (v.type) {
-    case FcTypeInteger:
-        return v.u.i;
-    case FcTypeDouble:
-        return v.u.d;
-    case FcTypeRange: {
-        // A variable font: its default instance sits at the start of the axis
-        // only by chance, so take the middle of the range.
-        double begin = 0, end = 0;
-        if (FcRangeGetDouble(v.u.r, &begin, &end)) return (begin + end) / 2;
-        return std::nullopt;
-    }
-    default:
-        return std::nullopt;
+        case FcTypeInteger:
+            return v.u.i;
+        case FcTypeDouble:
+            return v.u.d;
+        case FcTypeRange: {
+            // A variable font: its default instance sits at the start of the axis
+            // only by chance, so take the middle of the range.
+            double begin = 0, end = 0;
+            if (FcRangeGetDouble(v.u.r, &begin, &end))
+                return (begin + end) / 2;
+            return std::nullopt;
+        }
+        default:
+            return std::nullopt;
     }
 }
 
 std::string stringOf(const FcPattern* p, const char* object, int n = 0) {
     FcChar8* s = nullptr;
-    if (FcPatternGetString(p, object, n, &s) != FcResultMatch || !s) return {};
+    if (FcPatternGetString(p, object, n, &s) != FcResultMatch || !s)
+        return {};
     return reinterpret_cast<const char*>(s);
 }
 
@@ -91,7 +118,8 @@ std::string stringOf(const FcPattern* p, const char* object, int n = 0) {
 // here and the font summary does not call a plain text bold.
 int catalogueWeight(const FcPattern* p) {
     std::optional<double> w = numberOf(p, FC_WEIGHT);
-    if (!w) return 400;
+    if (!w)
+        return 400;
     const int weight = static_cast<int>(std::lround(FcWeightToOpenTypeDouble(*w)));
     return (weight > 400 && weight < 600) ? 400 : weight;
 }
@@ -102,7 +130,7 @@ bool isItalic(const FcPattern* p) {
 }
 
 bool isRegularFile(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -117,31 +145,39 @@ FamilyNames familyNames(const FcPattern* p) {
     std::vector<std::pair<std::string, std::string>> names;  // name, language
     for (int i = 0;; ++i) {
         std::string name = stringOf(p, FC_FAMILY, i);
-        if (name.empty()) break;
+        if (name.empty())
+            break;
         names.emplace_back(std::move(name), stringOf(p, FC_FAMILYLANG, i));
     }
     FamilyNames result;
-    if (names.empty()) return result;
+    if (names.empty())
+        return result;
     auto rank = [](const std::string& lang) {
-        if (lang == "zh-cn") return 0;
-        if (lang == "zh-sg") return 1;
-        if (lang.rfind("zh", 0) == 0) return 2;
+        if (lang == "zh-cn")
+            return 0;
+        if (lang == "zh-sg")
+            return 1;
+        if (lang.rfind("zh", 0) == 0)
+            return 2;
         return 3;
     };
     std::size_t best = 0;
     for (std::size_t i = 1; i < names.size(); ++i) {
-        if (rank(names[i].second) < rank(names[best].second)) best = i;
+        if (rank(names[i].second) < rank(names[best].second))
+            best = i;
     }
     result.shown = names[best].first;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i != best) result.others.push_back(names[i].first);
+        if (i != best)
+            result.others.push_back(names[i].first);
     }
     return result;
 }
 
 bool supportsChinese(const FcPattern* p) {
     FcLangSet* langs = nullptr;
-    if (FcPatternGetLangSet(p, FC_LANG, 0, &langs) != FcResultMatch || !langs) return false;
+    if (FcPatternGetLangSet(p, FC_LANG, 0, &langs) != FcResultMatch || !langs)
+        return false;
     for (const char* lang : kChineseLanguages) {
         if (FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>(lang)) == FcLangEqual)
             return true;
@@ -169,7 +205,8 @@ bool listedBefore(const ListedFace& a, const ListedFace& b) {
 
 std::string sortKey(std::string_view name) {
     // Windows sorted the GBK bytes; doing the same keeps the familiar order.
-    if (std::optional<std::string> gbk = utf8ToGbk(name)) return *gbk;
+    if (std::optional<std::string> gbk = utf8ToGbk(name))
+        return *gbk;
     return std::string(name);
 }
 
@@ -182,14 +219,15 @@ bool familyNameLess(std::string_view a, std::string_view b) {
         return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
     };
     const bool less = std::lexicographical_compare(
-        ka.begin(), ka.end(), kb.begin(), kb.end(),
-        [&](char x, char y) { return fold(static_cast<unsigned char>(x)) <
-                                     fold(static_cast<unsigned char>(y)); });
+        ka.begin(), ka.end(), kb.begin(), kb.end(), [&](char x, char y) {
+            return fold(static_cast<unsigned char>(x)) < fold(static_cast<unsigned char>(y));
+        });
     const bool greater = std::lexicographical_compare(
-        kb.begin(), kb.end(), ka.begin(), ka.end(),
-        [&](char x, char y) { return fold(static_cast<unsigned char>(x)) <
-                                     fold(static_cast<unsigned char>(y)); });
-    if (less || greater) return less;
+        kb.begin(), kb.end(), ka.begin(), ka.end(), [&](char x, char y) {
+            return fold(static_cast<unsigned char>(x)) < fold(static_cast<unsigned char>(y));
+        });
+    if (less || greater)
+        return less;
     return a < b;  // names differing only in case still get one fixed order
 }
 
@@ -204,13 +242,15 @@ void FontCatalogue::addChineseFamily(const std::string& family) {
 }
 
 void FontCatalogue::addAlias(const std::string& name, const std::string& family) {
-    if (name.empty() || families_.count(name) || !families_.count(family)) return;
+    if (name.empty() || families_.count(name) || !families_.count(family))
+        return;
     aliases_.emplace(name, family);
 }
 
-void FontCatalogue::addFontMappings(const FontMappings& mappings) {
+void FontCatalogue::addFontMappings(const std::vector<FontMapping>& mappings) {
     for (const auto& [name, file] : mappings) {
-        if (name.empty() || families_.count(name) || !isRegularFile(file)) continue;
+        if (name.empty() || families_.count(name) || !isRegularFile(file))
+            continue;
         FontFace face;
         face.family = name;
         face.fontReference = file;
@@ -218,8 +258,8 @@ void FontCatalogue::addFontMappings(const FontMappings& mappings) {
         // The file's own weight and slant, so the summary and the style buttons
         // tell the truth about a bold or italic font file.
         int count = 0;
-        PatternPtr query(FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.c_str()), 0,
-                                         nullptr, &count));
+        PatternPtr query(
+            FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.c_str()), 0, nullptr, &count));
         if (query) {
             face.weight = catalogueWeight(query.get());
             face.italic = isItalic(query.get());
@@ -230,15 +270,18 @@ void FontCatalogue::addFontMappings(const FontMappings& mappings) {
 
 void FontCatalogue::finish() {
     familyList_.clear();
-    for (const auto& entry : families_) familyList_.push_back(entry.first);
+    for (const auto& entry : families_)
+        familyList_.push_back(entry.first);
     std::sort(familyList_.begin(), familyList_.end(), familyNameLess);
     std::sort(chineseList_.begin(), chineseList_.end(), familyNameLess);
 }
 
 const std::vector<FontFace>* FontCatalogue::faces(std::string_view name) const {
-    if (auto it = families_.find(name); it != families_.end()) return &it->second;
+    if (auto it = families_.find(name); it != families_.end())
+        return &it->second;
     if (auto alias = aliases_.find(name); alias != aliases_.end()) {
-        if (auto it = families_.find(alias->second); it != families_.end()) return &it->second;
+        if (auto it = families_.find(alias->second); it != families_.end())
+            return &it->second;
     }
     return nullptr;
 }
@@ -261,7 +304,7 @@ std::vector<std::string> FontCatalogue::fontListOrder() const {
     return order;
 }
 
-FontCatalogue FontCatalogue::fromSystem(const FontMappings& mappings) {
+FontCatalogue FontCatalogue::fromSystem(const std::vector<FontMapping>& mappings) {
     FontCatalogue catalogue;
     if (!FcInit()) {
         catalogue.addFontMappings(mappings);
@@ -286,38 +329,45 @@ FontCatalogue FontCatalogue::fromSystem(const FontMappings& mappings) {
             continue;
         ListedFace listedFace;
         listedFace.face.fontReference = stringOf(p, FC_FILE);
-        if (listedFace.face.fontReference.empty()) continue;
+        if (listedFace.face.fontReference.empty())
+            continue;
         std::optional<double> index = numberOf(p, FC_INDEX);
         listedFace.index = index ? static_cast<int>(*index) : 0;
         // Named instances of variable fonts: the library opens a file by path
         // only, so it would draw them all as the default instance.
-        if (listedFace.index >> 16) continue;
+        if (listedFace.index >> 16)
+            continue;
         FamilyNames names = familyNames(p);
-        if (names.shown.empty()) continue;
+        if (names.shown.empty())
+            continue;
         listedFace.face.family = names.shown;
         listedFace.face.weight = catalogueWeight(p);
         listedFace.face.italic = isItalic(p);
         std::optional<double> width = numberOf(p, FC_WIDTH);
         listedFace.width = width ? static_cast<int>(*width) : 100;
 
-        if (supportsChinese(p)) catalogue.addChineseFamily(names.shown);
-        for (std::string& other : names.others) aliases.emplace_back(std::move(other), names.shown);
+        if (supportsChinese(p))
+            catalogue.addChineseFamily(names.shown);
+        for (std::string& other : names.others)
+            aliases.emplace_back(std::move(other), names.shown);
         familyOfFile[{listedFace.face.fontReference, listedFace.index}] = names.shown;
         byFamily[names.shown].push_back(std::move(listedFace));
     }
     for (auto& [family, faces] : byFamily) {
         std::stable_sort(faces.begin(), faces.end(), listedBefore);
-        for (ListedFace& f : faces) catalogue.addFace(std::move(f.face));
+        for (ListedFace& f : faces)
+            catalogue.addFace(std::move(f.face));
     }
-    for (const auto& [name, family] : aliases) catalogue.addAlias(name, family);
+    for (const auto& [name, family] : aliases)
+        catalogue.addAlias(name, family);
 
     // Profiles written on Windows name its Chinese families; stand in for each
     // one that is not installed with the Chinese family fontconfig prefers.
     for (const WindowsFamily& windows : kWindowsChineseFamilies) {
-        if (catalogue.faces(windows.name)) continue;
+        if (catalogue.faces(windows.name))
+            continue;
         PatternPtr query(FcPatternCreate());
-        FcPatternAddString(query.get(), FC_FAMILY,
-                           reinterpret_cast<const FcChar8*>(windows.name));
+        FcPatternAddString(query.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(windows.name));
         FcPatternAddString(query.get(), FC_FAMILY,
                            reinterpret_cast<const FcChar8*>(windows.generic));
         FcPatternAddString(query.get(), FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
@@ -329,7 +379,8 @@ FontCatalogue FontCatalogue::fromSystem(const FontMappings& mappings) {
             const FcPattern* p = sorted->fonts[i];
             std::optional<double> index = numberOf(p, FC_INDEX);
             auto it = familyOfFile.find({stringOf(p, FC_FILE), index ? int(*index) : 0});
-            if (it == familyOfFile.end() || !catalogue.isChineseFamily(it->second)) continue;
+            if (it == familyOfFile.end() || !catalogue.isChineseFamily(it->second))
+                continue;
             catalogue.addAlias(windows.name, it->second);
             break;
         }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/app_preferences.h"
+
 namespace rz {
 
 struct FontFace {
@@ -19,14 +21,12 @@ struct FontFace {
     bool mappedFile = false;  // a family the user mapped to a font file of their own
 };
 
-// Family name -> font file, as the user's font mappings store them.
-using FontMappings = std::map<std::string, std::string>;
-
 class FontCatalogue {
 public:
-    // The installed fonts as fontconfig reports them, then `mappings` whose file
-    // exists and whose name is not an installed family.
-    static FontCatalogue fromSystem(const FontMappings& mappings);
+    // The installed fonts as fontconfig reports them, then the user's font
+    // mappings whose file exists and whose name is not yet a family (the first of
+    // two mappings with one name wins).
+    static FontCatalogue fromSystem(const std::vector<FontMapping>& mappings);
 
     // Faces of a family in selection order; nullptr when the name resolves to no
     // family. Resolution: an exact family name, another name the same font
@@ -53,7 +53,7 @@ public:
     void addChineseFamily(const std::string& family);
     // Another name for an existing family; ignored when the name is a family.
     void addAlias(const std::string& name, const std::string& family);
-    void addFontMappings(const FontMappings& mappings);
+    void addFontMappings(const std::vector<FontMapping>& mappings);
     // Sorts the lists; call after the last add.
     void finish();
 

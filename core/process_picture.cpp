@@ -70,8 +70,12 @@ void adjust(MagickWand* picture, const ProcessingSettings& s) {
 }
 
 void makeColourForOverlay(MagickWand* picture) {
-    if (MagickGetImageColorspace(picture) == GRAYColorspace)
+    if (MagickGetImageColorspace(picture) == GRAYColorspace) {
         MagickTransformImageColorspace(picture, sRGBColorspace);
+        // The transform keeps the picture's grey type, which the JPEG writer
+        // trusts over the pixels: the watermark's colour would be written grey.
+        MagickSetImageType(picture, TrueColorType);
+    }
 }
 
 void logWriteFailure(const std::string& reason, const std::string& source,

@@ -21,20 +21,25 @@ std::optional<FontMetrics> queryFontMetrics(MagickWand* canvas, DrawingWand* dra
 
 std::optional<double> textWidthFrom(double w1, double w2) {
     if (w1 > 0 && w2 > 0) {
-        if (std::fabs(w1 - w2) < 100) return std::max(w1, w2);
+        if (std::fabs(w1 - w2) < 100)
+            return std::max(w1, w2);
         return std::min(w1, w2);
     }
-    if (w1 > 0) return w1;
-    if (w2 > 0) return w2;
+    if (w1 > 0)
+        return w1;
+    if (w2 > 0)
+        return w2;
     return std::nullopt;
 }
 
 std::optional<TextExtent> measureText(MagickWand* canvas, DrawingWand* drawing,
                                       const std::string& text) {
     std::optional<FontMetrics> metrics = queryFontMetrics(canvas, drawing, text);
-    if (!metrics) return std::nullopt;
+    if (!metrics)
+        return std::nullopt;
     std::optional<double> width = textWidthFrom(metrics->textWidth(), metrics->penAfterText());
-    if (!width) return std::nullopt;
+    if (!width)
+        return std::nullopt;
     return TextExtent{*width, metrics->ascender() - metrics->descender()};
 }
 

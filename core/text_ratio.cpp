@@ -33,18 +33,21 @@ MagickWandPtr measuringCanvas() {
     MagickWandPtr canvas = newMagickWand();
     PixelWandPtr none = newPixelWand();
     PixelSetColor(none.get(), "none");
-    if (MagickNewImage(canvas.get(), 1, 1, none.get()) != MagickTrue) return nullptr;
+    if (MagickNewImage(canvas.get(), 1, 1, none.get()) != MagickTrue)
+        return nullptr;
     return canvas;
 }
 
 int startingPoints(int target, int reference, double pixelsPerPoint) {
     if (target < reference) {
         const double miss = (reference - target) / pixelsPerPoint;
-        if (miss > 1) return std::max(kSmallestPoints, static_cast<int>(kReferencePoints - miss));
+        if (miss > 1)
+            return std::max(kSmallestPoints, static_cast<int>(kReferencePoints - miss));
         return kReferencePoints - 1;
     }
     const double miss = (target - reference) / pixelsPerPoint;
-    if (miss > 1) return static_cast<int>(miss) + kReferencePoints;
+    if (miss > 1)
+        return static_cast<int>(miss) + kReferencePoints;
     return kReferencePoints + 1;
 }
 
@@ -53,7 +56,8 @@ int startingPoints(int target, int reference, double pixelsPerPoint) {
 std::optional<SizeChoice> searchFontSize(int target, const RatioReference& reference,
                                          const MeasureAtPoints& measure) {
     const int q = reference.byWidth ? reference.width : reference.height;
-    if (target == q) return SizeChoice{kReferencePoints, reference.width, reference.height};
+    if (target == q)
+        return SizeChoice{kReferencePoints, reference.width, reference.height};
 
     struct Try {
         int points;
@@ -66,19 +70,23 @@ std::optional<SizeChoice> searchFontSize(int target, const RatioReference& refer
     bool floorReached = false;
     for (int k = 0; k < kMeasurements; ++k) {
         std::optional<std::pair<int, int>> box = measure(points);
-        if (!box) return std::nullopt;
+        if (!box)
+            return std::nullopt;
         const int measured = reference.byWidth ? box->first : box->second;
-        if (measured == target) return SizeChoice{points, box->first, box->second};
+        if (measured == target)
+            return SizeChoice{points, box->first, box->second};
 
         const bool repeated = std::any_of(tries.begin(), tries.end(),
                                           [&](const Try& t) { return t.points == points; });
         if (repeated || k == kMeasurements - 1) {
             // Closest stored try, the earlier on a tie. Its own size is drawn too,
             // so the text fits the box made for it.
-            if (tries.empty()) return SizeChoice{points, box->first, box->second};
+            if (tries.empty())
+                return SizeChoice{points, box->first, box->second};
             const Try* best = &tries.front();
             for (const Try& t : tries)
-                if (t.miss < best->miss) best = &t;
+                if (t.miss < best->miss)
+                    best = &t;
             return SizeChoice{best->points, best->width, best->height};
         }
         const int miss = std::abs(target - measured);
@@ -90,7 +98,8 @@ std::optional<SizeChoice> searchFontSize(int target, const RatioReference& refer
         } else {
             points = step > 1 ? static_cast<int>(points - step) : points - 1;
             if (points < kSmallestPoints) {
-                if (floorReached) return SizeChoice{tries.back().points, box->first, box->second};
+                if (floorReached)
+                    return SizeChoice{tries.back().points, box->first, box->second};
                 floorReached = true;
                 points = kSmallestPoints;
             }
@@ -99,25 +108,29 @@ std::optional<SizeChoice> searchFontSize(int target, const RatioReference& refer
     return std::nullopt;  // not reached: the fifth measurement always decides
 }
 
-bool measureTextForRatio(TextWatermarkFields& s, const FontCatalogue& catalogue) {
+bool measureTextForRatio(ProcessingSettings& s, const FontCatalogue& catalogue) {
     RatioState& state = ratioState();
     std::lock_guard<std::mutex> guard(state.lock);
     state.reference.reset();
     state.drawing.reset();
     state.text.clear();
-    if (s.sy_text.empty()) return true;
+    if (s.sy_text.empty())
+        return true;
 
     const std::vector<FontFace>* faces = catalogue.faces(s.sy_text_fontName);
-    if (!faces || faces->empty()) return false;
+    if (!faces || faces->empty())
+        return false;
     const FontFace& face = selectFontFace(*faces, s.sy_text_isBold != 0, s.sy_text_isItalic != 0);
     s.sy_text_weight = face.weight;
     DrawingWandPtr drawing = textDrawing(s, face);
     DrawSetFontSize(drawing.get(), pointsToPixels(kReferencePoints));
 
     MagickWandPtr canvas = measuringCanvas();
-    if (!canvas) return false;
+    if (!canvas)
+        return false;
     std::optional<TextExtent> extent = measureText(canvas.get(), drawing.get(), s.sy_text);
-    if (!extent) return false;
+    if (!extent)
+        return false;
 
     RatioReference reference;
     reference.width = static_cast<int>(extent->width) + 1;
@@ -131,7 +144,7 @@ bool measureTextForRatio(TextWatermarkFields& s, const FontCatalogue& catalogue)
     return true;
 }
 
-bool measureTextForRatio(TextWatermarkFields& s) {
+bool measureTextForRatio(ProcessingSettings& s) {
     return measureTextForRatio(s, *fontCatalogue());
 }
 
@@ -141,7 +154,7 @@ std::optional<RatioReference> ratioReference() {
     return state.reference;
 }
 
-MagickWandPtr renderTextOverlayForSize(const TextWatermarkFields& s, int target) {
+MagickWandPtr renderTextOverlayForSize(const ProcessingSettings& s, int target) {
     // The run's drawing is copied so the preview and a batch worker never share
     // one library handle.
     RatioReference reference;
@@ -157,17 +170,20 @@ MagickWandPtr renderTextOverlayForSize(const TextWatermarkFields& s, int target)
         drawing.reset(CloneDrawingWand(state.drawing.get()));
     }
     MagickWandPtr canvas = measuringCanvas();
-    if (!canvas || !drawing) return nullptr;
+    if (!canvas || !drawing)
+        return nullptr;
 
     auto setPoints = [&](int points) { DrawSetFontSize(drawing.get(), pointsToPixels(points)); };
     std::optional<SizeChoice> choice =
         searchFontSize(target, reference, [&](int points) -> std::optional<std::pair<int, int>> {
             setPoints(points);
             std::optional<TextExtent> extent = measureText(canvas.get(), drawing.get(), text);
-            if (!extent) return std::nullopt;
+            if (!extent)
+                return std::nullopt;
             return std::make_pair(textBoxSide(extent->width), textBoxSide(extent->height));
         });
-    if (!choice) return nullptr;
+    if (!choice)
+        return nullptr;
     setPoints(choice->points);
     return composeTextOverlay(s, drawing.get(), text, choice->boxWidth, choice->boxHeight);
 }

@@ -46,13 +46,13 @@ std::optional<SizeChoice> searchFontSize(int target, const RatioReference& refer
 // drawing for the run. True for an empty text (ratio mode then draws nothing);
 // false when the family is unknown or the text cannot be measured, which also
 // drops any earlier measurement. Writes the chosen face's weight back.
-bool measureTextForRatio(TextWatermarkFields& s, const FontCatalogue& catalogue);
-bool measureTextForRatio(TextWatermarkFields& s);
+bool measureTextForRatio(ProcessingSettings& s, const FontCatalogue& catalogue);
+bool measureTextForRatio(ProcessingSettings& s);
 
 // The overlay for one picture whose text should measure `target` pixels along the
 // ratio's dimension; the caller owns it. Null without a measurement, for an empty
 // text or a target below 1.
-MagickWandPtr renderTextOverlayForSize(const TextWatermarkFields& s, int target);
+MagickWandPtr renderTextOverlayForSize(const ProcessingSettings& s, int target);
 
 // The kept measurement (tests, diagnostics).
 std::optional<RatioReference> ratioReference();

@@ -77,7 +77,8 @@ TEST(FontCatalogue, ListsAreSortedAndTheFontListPutsChineseNamesFirst) {
     c.addChineseFamily("中文");
     c.addChineseFamily("啊");
     c.finish();
-    EXPECT_EQ(c.families(), (std::vector<std::string>{"Alpha", "Beta", "beta", "zed", "啊", "中文"}));
+    EXPECT_EQ(c.families(),
+              (std::vector<std::string>{"Alpha", "Beta", "beta", "zed", "啊", "中文"}));
     EXPECT_EQ(c.chineseFamilies(), (std::vector<std::string>{"啊", "中文"}));
     EXPECT_EQ(c.fontListOrder(),
               (std::vector<std::string>{"啊", "中文", "Alpha", "Beta", "beta", "zed"}));
@@ -90,7 +91,7 @@ TEST(FontCatalogue, FontMappingsBecomeOneFaceFamiliesWhenTheirFileExists) {
     test::TempFolder dir;
     const std::string bold = dir.file("我的粗体.ttf");
     std::filesystem::copy_file(kDejaVuSansBold, bold);
-    FontMappings mappings = {
+    std::vector<FontMapping> mappings = {
         {"我的粗体", bold},
         {"丢失的字体", dir.file("missing.ttf")},
         {"DejaVu Sans", bold},  // an installed family keeps its own faces

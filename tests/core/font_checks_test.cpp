@@ -61,11 +61,9 @@ TEST_F(FontChecks, ChineseFontsPassAndLatinOnlyFontsAreRefusedForChinese) {
         bool chinese;
     };
     const Case cases[] = {
-        {"文泉驿正黑", true, true},
-        {"AR PL UMing CN", true, true},
+        {"文泉驿正黑", true, true},   {"AR PL UMing CN", true, true},
         {"宋体", true, true},  // stands for an installed Chinese family
-        {"DejaVu Sans", true, false},
-        {"No Such Font", false, false},
+        {"DejaVu Sans", true, false}, {"No Such Font", false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(fontIsUsable(catalogue(), c.family), c.usable) << c.family;

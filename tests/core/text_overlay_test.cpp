@@ -30,7 +30,8 @@ std::vector<unsigned char> rgbaBytes(MagickWand* picture) {
 double largestAlpha(MagickWand* picture) {
     const std::vector<unsigned char> bytes = rgbaBytes(picture);
     unsigned char most = 0;
-    for (size_t i = 3; i < bytes.size(); i += 4) most = std::max(most, bytes[i]);
+    for (size_t i = 3; i < bytes.size(); i += 4)
+        most = std::max(most, bytes[i]);
     return most / 255.0;
 }
 
@@ -38,7 +39,8 @@ double largestAlpha(MagickWand* picture) {
 double largestAlphaIn(MagickWand* picture, long x0, long y0, long x1, long y1) {
     double most = 0;
     for (long y = y0; y < y1; ++y)
-        for (long x = x0; x < x1; ++x) most = std::max(most, pixelAt(picture, x, y).alpha);
+        for (long x = x0; x < x1; ++x)
+            most = std::max(most, pixelAt(picture, x, y).alpha);
     return most;
 }
 
@@ -47,6 +49,9 @@ protected:
     void SetUp() override {
         test::startImageLibraryForTests();
         setScreenDpi(96);
+        s = readerPresets();
+        s.sy_text_opacity = 100;
+        s.sy_text_htmlColor = "#000000";
         s.sy_text = "Ab 水印";
         s.sy_text_fontName = "文泉驿正黑";
         s.sy_text_fontSize = 26;
@@ -64,7 +69,7 @@ protected:
     static size_t width(const MagickWandPtr& w) { return MagickGetImageWidth(w.get()); }
     static size_t height(const MagickWandPtr& w) { return MagickGetImageHeight(w.get()); }
 
-    TextWatermarkFields s;
+    ProcessingSettings s;
 };
 
 TEST_F(TextOverlay, CanvasIsTheTextBoxPlusFrameAndPaddingOnEverySide) {
@@ -196,10 +201,10 @@ TEST_F(TextOverlay, NothingIsRenderedWithoutTextOrKnownFamily) {
     render();
     EXPECT_EQ(s.sy_text_weight, 400);  // the chosen face's weight is written back
 
-    TextWatermarkFields empty = s;
+    ProcessingSettings empty = s;
     empty.sy_text.clear();
     EXPECT_EQ(makeTextOverlay(empty, catalogue()), nullptr);
-    TextWatermarkFields unknown = s;
+    ProcessingSettings unknown = s;
     unknown.sy_text_fontName = "No Such Font";
     EXPECT_EQ(makeTextOverlay(unknown, catalogue()), nullptr);
 }

@@ -74,7 +74,8 @@ TEST(FontSizeSearch, NeverGoesBelowSixPointsNorBeyondFiveMeasurements) {
     ASSERT_TRUE(c);
     EXPECT_EQ(c->points, 6);
     EXPECT_EQ(c->boxHeight, 12);
-    for (int points : tiny.asked) EXPECT_GE(points, 6);
+    for (int points : tiny.asked)
+        EXPECT_GE(points, 6);
 
     // A font whose measurements jump around never settles: five measurements,
     // then the closest stored try, the earlier of two equally close ones.
@@ -92,7 +93,9 @@ TEST(FontSizeSearch, NeverGoesBelowSixPointsNorBeyondFiveMeasurements) {
     EXPECT_EQ(c->points, 82);
     EXPECT_EQ(c->boxHeight, 130);
 
-    MeasureAtPoints failing = [](int) -> std::optional<std::pair<int, int>> { return std::nullopt; };
+    MeasureAtPoints failing = [](int) -> std::optional<std::pair<int, int>> {
+        return std::nullopt;
+    };
     EXPECT_FALSE(searchFontSize(100, r, failing));
 }
 
@@ -101,6 +104,9 @@ protected:
     void SetUp() override {
         test::startImageLibraryForTests();
         setScreenDpi(96);
+        s = readerPresets();
+        s.sy_text_opacity = 100;
+        s.sy_text_htmlColor = "#000000";
         s.sy_text = "水印 Watermark";
         s.sy_text_fontName = "文泉驿正黑";
         s.bTextSizeScale = 1;
@@ -111,7 +117,7 @@ protected:
         static const FontCatalogue c = FontCatalogue::fromSystem({});
         return c;
     }
-    TextWatermarkFields s;
+    ProcessingSettings s;
 };
 
 TEST_F(RatioOverlay, SixPercentOfAThousandPixelHighPictureGivesSixtyPixelsOfText) {
@@ -148,14 +154,14 @@ TEST_F(RatioOverlay, NoOverlayForATargetBelowOneAnEmptyTextOrAFailedMeasurement)
     EXPECT_EQ(renderTextOverlayForSize(s, 10 * 6 / 100), nullptr);  // 10 pixels high: 0
     EXPECT_NE(renderTextOverlayForSize(s, 1), nullptr);
 
-    TextWatermarkFields empty = s;
+    ProcessingSettings empty = s;
     empty.sy_text.clear();
     EXPECT_TRUE(measureTextForRatio(empty, catalogue()));
     EXPECT_EQ(renderTextOverlayForSize(empty, 60), nullptr);
 
     // A failed measurement drops the earlier one: nothing is drawn afterwards.
     ASSERT_TRUE(measureTextForRatio(s, catalogue()));
-    TextWatermarkFields unknown = s;
+    ProcessingSettings unknown = s;
     unknown.sy_text_fontName = "No Such Font";
     EXPECT_FALSE(measureTextForRatio(unknown, catalogue()));
     EXPECT_FALSE(ratioReference());
