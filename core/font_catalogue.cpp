@@ -291,6 +291,19 @@ std::string FontCatalogue::resolveFamily(std::string_view name) const {
     return list ? list->front().family : std::string();
 }
 
+FontCatalogue::StyleChoices FontCatalogue::styleChoices(std::string_view name) const {
+    StyleChoices choices;
+    const std::vector<FontFace>* list = faces(name);
+    if (!list)
+        return choices;
+    auto any = [&](auto test) { return std::any_of(list->begin(), list->end(), test); };
+    choices.bold = any([](const FontFace& f) { return f.weight <= 400; }) &&
+                   any([](const FontFace& f) { return f.weight > 400; });
+    choices.italic = any([](const FontFace& f) { return f.italic; }) &&
+                     any([](const FontFace& f) { return !f.italic; });
+    return choices;
+}
+
 bool FontCatalogue::isChineseFamily(std::string_view name) const {
     return std::find(chineseList_.begin(), chineseList_.end(), name) != chineseList_.end();
 }

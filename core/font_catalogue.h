@@ -37,6 +37,15 @@ public:
     // The catalogue family a name resolves to; empty when none.
     std::string resolveFamily(std::string_view name) const;
 
+    // Which style buttons the font list offers for a family: bold when it has a
+    // face of weight 400 or less and one above, italic when it has an italic and an
+    // upright face. Neither for a name that resolves to no family.
+    struct StyleChoices {
+        bool bold = false;
+        bool italic = false;
+    };
+    StyleChoices styleChoices(std::string_view name) const;
+
     // Family names sorted without regard to case.
     const std::vector<std::string>& families() const { return familyList_; }
     // Families that support Simplified or Traditional Chinese or Japanese, sorted.

@@ -60,6 +60,25 @@ TEST(FontCatalogue, FacesOfAFamilyPutTheRegularOneFirst) {
     EXPECT_TRUE(has("/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf", 400, true));
 }
 
+TEST(FontCatalogue, StyleButtonsFollowTheFacesAFamilyHas) {
+    const FontCatalogue& c = systemCatalogue();
+    struct Case {
+        const char* family;
+        bool bold;
+        bool italic;
+    };
+    const Case cases[] = {
+        {"DejaVu Sans", true, true},
+        {"DejaVu Math TeX Gyre", false, false},
+        {"文泉驿正黑", false, false},
+        {"No Such Font", false, false},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(c.styleChoices(k.family).bold, k.bold) << k.family;
+        EXPECT_EQ(c.styleChoices(k.family).italic, k.italic) << k.family;
+    }
+}
+
 TEST(FontCatalogue, WindowsChineseFamiliesStandForAnInstalledChineseFamily) {
     const FontCatalogue& c = systemCatalogue();
     for (const char* name : {"宋体", "黑体", "楷体", "仿宋", "微软雅黑", "新宋体", "SimSun"}) {
