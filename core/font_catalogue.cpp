@@ -203,11 +203,25 @@ bool listedBefore(const ListedFace& a, const ListedFace& b) {
     return key(a) < key(b);
 }
 
+// Chinese Windows systems order family names by their GBK bytes, which follows
+// pinyin for the common characters; the key keeps that order and folds ASCII
+// letters. Trail bytes of two-byte GBK characters can look like ASCII letters
+// and are left alone.
 std::string sortKey(std::string_view name) {
-    // Windows sorted the GBK bytes; doing the same keeps the familiar order.
-    if (std::optional<std::string> gbk = utf8ToGbk(name))
-        return *gbk;
-    return std::string(name);
+    const std::optional<std::string> gbk = utf8ToGbk(name);
+    const std::string bytes = gbk ? *gbk : std::string(name);
+    std::string key;
+    key.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (gbk && c >= 0x81 && i + 1 < bytes.size()) {
+            key += bytes[i];
+            key += bytes[++i];
+        } else {
+            key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : bytes[i];
+        }
+    }
+    return key;
 }
 
 }  // namespace
@@ -215,19 +229,8 @@ std::string sortKey(std::string_view name) {
 bool familyNameLess(std::string_view a, std::string_view b) {
     const std::string ka = sortKey(a);
     const std::string kb = sortKey(b);
-    auto fold = [](unsigned char c) {
-        return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-    };
-    const bool less = std::lexicographical_compare(
-        ka.begin(), ka.end(), kb.begin(), kb.end(), [&](char x, char y) {
-            return fold(static_cast<unsigned char>(x)) < fold(static_cast<unsigned char>(y));
-        });
-    const bool greater = std::lexicographical_compare(
-        kb.begin(), kb.end(), ka.begin(), ka.end(), [&](char x, char y) {
-            return fold(static_cast<unsigned char>(x)) < fold(static_cast<unsigned char>(y));
-        });
-    if (less || greater)
-        return less;
+    if (ka != kb)
+        return ka < kb;
     return a < b;  // names differing only in case still get one fixed order
 }
 
