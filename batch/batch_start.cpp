@@ -53,7 +53,7 @@ bool makeStructureFolders(const std::string& outputFolder, const std::vector<Run
 
 std::optional<RunOptions> startBatchRun(const OutputForm& form, const std::vector<RunItem>& items,
                                         UserChannel& channel, const std::function<bool()>& collect,
-                                        PreferencesStore& store) {
+                                        PreferencesStore& store, bool rememberForDesktop) {
     reportRunStart("main", static_cast<long>(items.size()));
     if (!collect()) return std::nullopt;
     if (!form.saveToFolderTicked && !form.overwriteTicked) {
@@ -63,7 +63,7 @@ std::optional<RunOptions> startBatchRun(const OutputForm& form, const std::vecto
     }
     // The run goes on when config.dat cannot be written; only the next start
     // misses these settings.
-    saveSettings(liveSettings(), configFilePath());
+    if (rememberForDesktop) saveSettings(liveSettings(), configFilePath());
     enterProgramFolder();
 
     RunOptions options;
@@ -87,6 +87,7 @@ std::optional<RunOptions> startBatchRun(const OutputForm& form, const std::vecto
     }
 
     const ProcessingSettings& s = liveSettings();
+    if (!rememberForDesktop) return options;
     if (s.bSYText) pushHistoryEntry(store, History::Text, s.sy_text);
     if (s.bSYImage) pushHistoryEntry(store, History::Picture, s.sy_image);
     return options;

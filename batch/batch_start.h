@@ -28,9 +28,11 @@ struct OutputForm {
 // over a settings file). On success config.dat has been written, the structure
 // folders exist, the watermark histories are updated and the run's options come
 // back; on refusal the user has been told and nothing is started.
+// `rememberForDesktop` false (the headless front end) leaves config.dat and the
+// histories as the desktop program left them.
 std::optional<RunOptions> startBatchRun(const OutputForm& form, const std::vector<RunItem>& items,
                                         UserChannel& channel, const std::function<bool()>& collect,
-                                        PreferencesStore& store);
+                                        PreferencesStore& store, bool rememberForDesktop = true);
 
 // After the run: the completion message (none when stopped; in folder mode the
 // user may open the folder) and, for a finished folder-mode run, the output
