@@ -175,6 +175,17 @@ int batchMain(int argc, char** argv) {
         channel.line(batchUsageText());
         return kExitNothingStarted;
     }
+    // Paths on the command line are relative to where the user stands; start-up
+    // moves into the program folder.
+    BatchCommand command = *parsed.command;
+    auto absolute = [](std::string& path) {
+        std::error_code ec;
+        if (!path.empty()) path = std::filesystem::absolute(path, ec).lexically_normal().string();
+    };
+    for (std::string& path : command.paths) absolute(path);
+    absolute(command.settingsFile);
+    absolute(command.outputFolder);
+
     setProcessChannel(&channel);
     if (!initProgramFolders()) {
         channel.line("无法创建程序文件夹：" + ProgramFolder());
@@ -190,7 +201,7 @@ int batchMain(int argc, char** argv) {
     const char* home = std::getenv("HOME");
     loadStartupPreferences(userPreferences(), home ? std::string(home) : ProgramFolder(), channel);
     startReportingClient();
-    int status = runBatchCommand(*parsed.command, channel);
+    int status = runBatchCommand(command, channel);
     setProcessChannel(nullptr);
     return status;
 }
