@@ -170,13 +170,16 @@ bool loadSrgbProfile(UserChannel& channel) {
 
 bool loadCmykDefaultProfile(PreferencesStore& store, UserChannel& channel) {
     std::string name;
-    if (!store.readText(StoreKey::Main, kCmykDefaultIcc, kFolderValueBytes, name)) {
-        name = std::string(kDefaultCmykProfile);
-    }
+    const bool chosen = store.readText(StoreKey::Main, kCmykDefaultIcc, kFolderValueBytes, name);
+    if (!chosen) name = std::string(kDefaultCmykProfile);
     std::string path;
     if (tryCmyk(name, path)) return true;
 
-    channel.showMessage("加载ICC色彩特性文件 '" + path + "' 出错。", "错误", MessageIcon::Error);
+    // Linux distributions ship no CMYK profiles, so the built-in default is often
+    // missing; that is not worth an error box at every start. A profile the user
+    // picked and that went missing is.
+    if (chosen)
+        channel.showMessage("加载ICC色彩特性文件 '" + path + "' 出错。", "错误", MessageIcon::Error);
     for (const std::string& fallback : kCmykFallbackProfiles) {
         if (fallback == name) continue;  // just failed
         if (tryCmyk(fallback, path)) {

@@ -12,18 +12,16 @@ int rebaseQuality(const RebaseInputs& in, int q) {
 }
 
 MagickWandPtr rebaseJpeg(MagickWandPtr picture, int quality) {
-    const ColorspaceType colourspace = MagickGetImageColorspace(picture.get());
-    const size_t width = MagickGetImageWidth(picture.get());
-    const size_t height = MagickGetImageHeight(picture.get());
-    MagickWandPtr canvas = newMagickWand();
-    PixelWandPtr none = newPixelWand();
-    PixelSetColor(none.get(), "none");
-    if (MagickNewImage(canvas.get(), width, height, none.get()) != MagickTrue) return picture;
-    MagickSetImageColorspace(canvas.get(), colourspace);
-    MagickCompositeImage(canvas.get(), picture.get(), OverCompositeOp, 0, 0);
-    MagickSetImageCompression(canvas.get(), JPEGCompression);
-    MagickSetImageCompressionQuality(canvas.get(), static_cast<size_t>(quality));
-    return canvas;
+    // Compositing an opaque picture onto a fresh transparent canvas yields the same
+    // pixels; what the canvas changes is what it does not carry: profiles,
+    // comments and a resolution of its own. Taking those away in place spares a
+    // full-size copy of every photo that gets a watermark or a border.
+    MagickStripImage(picture.get());
+    MagickSetImageUnits(picture.get(), UndefinedResolution);
+    MagickSetImageResolution(picture.get(), 0, 0);
+    MagickSetImageCompression(picture.get(), JPEGCompression);
+    MagickSetImageCompressionQuality(picture.get(), static_cast<size_t>(quality));
+    return picture;
 }
 
 std::string jpegExtentOption(const CompressionInputs& in) {

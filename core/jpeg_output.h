@@ -20,8 +20,8 @@ struct RebaseInputs {
 // it is not rebased.
 int rebaseQuality(const RebaseInputs& in, int sourceQuality);
 
-// The picture on a fresh transparent canvas of the same size and colour space,
-// carrying no profiles and no resolution, set to JPEG at `quality`.
+// The picture as it would be on a fresh canvas of the same size and colour
+// space: no profiles, no comments, no resolution, set to JPEG at `quality`.
 MagickWandPtr rebaseJpeg(MagickWandPtr picture, int quality);
 
 struct CompressionInputs {

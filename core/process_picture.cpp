@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "core/border.h"
 #include "core/colour_space.h"
@@ -35,6 +36,22 @@ void turnUpright(MagickWand* picture) {
     if (o == UndefinedOrientation || o == TopLeftOrientation) return;
     MagickAutoOrientImage(picture);
     MagickSetImageOrientation(picture, TopLeftOrientation);
+}
+
+// A shrink by pixels that happens anyway lets the JPEG decoder do its first,
+// power-of-two part (decoded sides stay at least the target), which is most of
+// the cost of a photo. Only when nothing before the resize depends on the
+// decoded size: a DPI resample does.
+long shrinkOnLoadSide(const ProcessingSettings& s) {
+    if (!s.bSize || s.zoomUnit != 0 || s.sizeValue <= 0) return 0;
+    if (s.zoomType != 0 && s.zoomType != 2) return 0;
+    if (s.bDpi && s.bDpiResample && s.dpi != -1) return 0;
+    return s.sizeValue;
+}
+
+bool transposes(OrientationType o) {
+    return o == LeftTopOrientation || o == RightTopOrientation || o == RightBottomOrientation ||
+           o == LeftBottomOrientation;
 }
 
 void flattenAlpha(MagickWand* picture, const std::string& format) {
@@ -116,7 +133,7 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
 
     // 1-3: read, refuse animations, first image of layered files.
     enterProgramFolder();
-    MagickWandPtr picture = openPicture(source);
+    MagickWandPtr picture = openPictureAtLeast(source, shrinkOnLoadSide(s));
     if (!picture) {
         logInfo("图片读取失败:\r\n" + source);
         return result;
@@ -129,6 +146,12 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
     if (format == "PSD" || format == "TIFF") MagickResetIterator(picture.get());
     const bool jpegSource = format == "JPEG";
     const int sourceQuality = static_cast<int>(MagickGetImageCompressionQuality(picture.get()));
+    PixelSize fullSize;
+    storedPictureSize(picture.get(), fullSize.width, fullSize.height);
+    const bool decodedSmaller =
+        fullSize.width != static_cast<long>(MagickGetImageWidth(picture.get())) ||
+        fullSize.height != static_cast<long>(MagickGetImageHeight(picture.get()));
+    if (transposes(MagickGetImageOrientation(picture.get()))) std::swap(fullSize.width, fullSize.height);
     turnUpright(picture.get());
 
     // 4-7: resolution kept for later, alpha, metadata, rebase of JPEG sources.
@@ -146,10 +169,14 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
         PixelWandPtr unset = newPixelWand();
         MagickRotateImage(picture.get(), unset.get(), angle);
         if (flip != 0) MagickFlipImage(picture.get());
+        if (angle % 180 == 90) std::swap(fullSize.width, fullSize.height);
     }
     if (s.bSize) {
         if (s.zoomUnit == 1) {
             resizeByPercent(picture.get(), s.sizeType, s.fSizeValue, s.bZoomSameScale != 0);
+        } else if (decodedSmaller) {
+            resizeByPixelsFrom(picture.get(), fullSize, s.zoomType, s.sizeType, s.sizeValue,
+                               s.bZoomSameScale != 0);
         } else {
             resizeByPixels(picture.get(), s.zoomType, s.sizeType, s.sizeValue, s.bZoomSameScale != 0);
         }

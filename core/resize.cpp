@@ -73,6 +73,12 @@ void resizeByPixels(MagickWand* picture, int zoomType, int sizeType, long sizeVa
         resizeTo(picture, *size);
 }
 
+void resizeByPixelsFrom(MagickWand* picture, PixelSize fullSize, int zoomType, int sizeType,
+                        long sizeValue, bool keepRatio) {
+    if (auto size = pixelResizeTarget(fullSize, zoomType, sizeType, sizeValue, keepRatio))
+        resizeTo(picture, *size);
+}
+
 void resizeByPercent(MagickWand* picture, int sizeType, double percent, bool keepRatio) {
     resizeTo(picture, percentResizeTarget(currentSize(picture), sizeType, percent, keepRatio));
 }

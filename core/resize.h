@@ -24,6 +24,11 @@ PixelSize percentResizeTarget(PixelSize current, int sizeType, double percent, b
 
 void resizeByPixels(MagickWand* picture, int zoomType, int sizeType, long sizeValue,
                     bool keepRatio);
+// The same decision taken on the picture's full size when it was decoded smaller
+// (the JPEG decoder's scaling), so the result has exactly the size a full decode
+// would have given.
+void resizeByPixelsFrom(MagickWand* picture, PixelSize fullSize, int zoomType, int sizeType,
+                        long sizeValue, bool keepRatio);
 void resizeByPercent(MagickWand* picture, int sizeType, double percent, bool keepRatio);
 
 }  // namespace rz

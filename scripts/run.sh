@@ -12,8 +12,7 @@ fi
 echo "没有图形显示，改为运行命令行版 rorazere-batch / no display: running the headless front end instead"
 if [ -x ./build/rorazere-batch ]; then
   out=$(mktemp -d /tmp/rorazere-samples-XXXXXX)
-  ./build/rorazere-batch --output "$out" ./resources/samples
-  echo "处理结果保存在 / results are in: $out"
+  exec ./build/rorazere-batch --output "$out" ./resources/samples
 else
   echo "rorazere-batch 尚未构建 / rorazere-batch is not built yet" >&2
   exit 1

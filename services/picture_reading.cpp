@@ -21,14 +21,24 @@ void enterProgramFolder() {
     [[maybe_unused]] int ignored = chdir(folder.c_str());
 }
 
-MagickWandPtr openPicture(const std::string& path) {
+MagickWandPtr openPicture(const std::string& path) { return openPictureAtLeast(path, 0); }
+
+MagickWandPtr openPictureAtLeast(const std::string& path, long minimumSide) {
     auto libraryPath = toLibraryPath(path);
-    if (!libraryPath)
-        return nullptr;
+    if (!libraryPath) return nullptr;
     MagickWandPtr wand = newMagickWand();
-    if (MagickReadImage(wand.get(), libraryPath->c_str()) != MagickTrue)
-        return nullptr;
+    if (minimumSide > 0) {
+        const std::string size = std::to_string(minimumSide) + "x" + std::to_string(minimumSide);
+        MagickSetOption(wand.get(), "jpeg:size", size.c_str());
+    }
+    if (MagickReadImage(wand.get(), libraryPath->c_str()) != MagickTrue) return nullptr;
     return wand;
+}
+
+void storedPictureSize(MagickWand* wand, long& width, long& height) {
+    const Image* image = GetImageFromMagickWand(wand);
+    width = static_cast<long>(image->magick_columns ? image->magick_columns : image->columns);
+    height = static_cast<long>(image->magick_rows ? image->magick_rows : image->rows);
 }
 
 bool isSingleFrame(MagickWand* wand) {

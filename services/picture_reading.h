@@ -17,6 +17,14 @@ void enterProgramFolder();
 // or the library cannot read it.
 MagickWandPtr openPicture(const std::string& path);
 
+// The same, letting the JPEG decoder scale by a power of two while both sides
+// stay at least `minimumSide` pixels (a picture that will be shrunk anyway is
+// decoded at a fraction of the cost). Other formats ignore the hint.
+MagickWandPtr openPictureAtLeast(const std::string& path, long minimumSide);
+
+// The size the file holds, before any scaling at decode time.
+void storedPictureSize(MagickWand* wand, long& width, long& height);
+
 // False only for a GIF with two or more frames.
 bool isSingleFrame(MagickWand* wand);
 

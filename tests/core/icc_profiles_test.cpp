@@ -114,11 +114,11 @@ TEST_F(Icc, WithNoCmykProfileAnywhereNoneIsHeld) {
     ASSERT_TRUE(loadCmykDefaultProfile(store, channel));
     std::filesystem::remove(own("USWebCoatedSWOP.icc"));
 
-    // The absent value means the default name, which is found nowhere either.
+    // The absent value means the default name, which is found nowhere either; the
+    // user never chose it, so nothing is said.
     store.deleteValue(StoreKey::Main, "cmyk_default_icc");
     EXPECT_FALSE(loadCmykDefaultProfile(store, channel));
-    EXPECT_EQ(messages(), std::vector<std::string>{"[错误] 加载ICC色彩特性文件 '" +
-                                                   own("JapanColor2001Coated.icc") + "' 出错。"});
+    EXPECT_TRUE(messages().empty());
     EXPECT_EQ(cmykDefaultProfile(), nullptr);
     EXPECT_EQ(storedCmykName(), "");
 }

@@ -158,6 +158,35 @@ TEST_F(ProcessPicture, SidewaysPhotoIsTurnedUprightBeforeEverythingElse) {
                 MagickGetImageOrientation(kept.get()) == UndefinedOrientation);
 }
 
+TEST_F(ProcessPicture, ShrunkPhotosKeepTheSizeOfAFullDecode) {
+    // Large JPEGs are decoded at a power-of-two fraction when they will be shrunk
+    // anyway; the result's size is still computed from the full picture.
+    struct Case {
+        int width, height;
+        OrientationType orientation;
+        int sizeType, target, angle;
+        size_t outWidth, outHeight;
+    };
+    const Case cases[] = {
+        {1601, 1201, TopLeftOrientation, 0, 300, 0, 300, 225},
+        {1603, 999, TopLeftOrientation, 1, 200, 0, 321, 200},
+        {1600, 800, RightTopOrientation, 0, 200, 0, 200, 400},  // upright first
+        {1600, 800, TopLeftOrientation, 0, 200, 90, 200, 400},  // then the list's turn
+    };
+    context.settings.bSize = 1;
+    context.settings.zoomType = 0;
+    context.settings.bZoomSameScale = 1;
+    for (const auto& c : cases) {
+        std::string source = fixture("big.jpg", test::orientedJpegBytes(c.width, c.height, c.orientation));
+        context.settings.sizeType = c.sizeType;
+        context.settings.sizeValue = c.target;
+        ASSERT_EQ(run(source, dir.file("small.jpg"), 0, c.angle), ProcessOutcome::Written);
+        test::WrittenPicture out = test::inspectPicture(dir.file("small.jpg"));
+        EXPECT_EQ(out.width, c.outWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(out.height, c.outHeight) << c.width << "x" << c.height;
+    }
+}
+
 TEST_F(ProcessPicture, ResolutionSurvivesTheRebase) {
     MagickWandPtr pic = test::makePhotoLikePicture(100, 50);
     MagickSetImageUnits(pic.get(), PixelsPerCentimeterResolution);

@@ -1,0 +1,67 @@
+#pragma once
+// The workers of a batch run: every listed picture through processPicture, its
+// result saved under a new name in the output folder or written over the source.
+//
+// Several pictures may be processed at once. The results cannot be told apart
+// from a run with one worker: names are chosen in list order just before a
+// picture is processed (a result written earlier in the run counts), a picture
+// waits while an earlier one whose name could collide with it is still in hand,
+// log entries come out in list order, progress only moves forward, and a cancel
+// lets only the pictures already in hand finish.
+
+#include <atomic>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "core/process_picture.h"
+
+namespace rz {
+
+struct RunItem {
+    std::string path;
+    std::string fileName;
+    std::string relativeFolder;  // empty for pictures added as single files
+    int mirror = 0;              // 0 none, 1 or 2 mirrored
+    int angle = 0;               // pending turn, clockwise
+};
+
+struct RunOptions {
+    bool overwrite = false;
+    std::string outputFolder;  // folder mode; a trailing '/' is added when missing
+    bool keepStructure = false;
+    int workers = 1;
+};
+
+// Called by the workers, one call at a time.
+class RunProgress {
+public:
+    // `started` pictures have been taken up so far, this one included.
+    virtual void pictureStarted(long started) = 0;
+    // The picture at `index` is finished. Overwrite mode: the source changed
+    // when `written` (the list refreshes its thumbnail and clears the pending turn).
+    virtual void pictureFinished(std::size_t index, bool written) { (void)index, (void)written; }
+
+protected:
+    ~RunProgress() = default;
+};
+
+struct RunOutcome {
+    bool stopped = false;
+    long written = 0;
+    long failed = 0;
+};
+
+RunOutcome runBatch(const std::vector<RunItem>& items, const RunOptions& options,
+                    const PipelineContext& context, RunProgress& progress,
+                    const std::atomic<bool>& cancel);
+
+// Writes a processed picture's JPEG bytes over `path` (beside it first, then
+// renamed over it: the source is either the old file or the new one). Logs the
+// failure and returns false.
+bool writeOverSource(MagickWand* picture, const std::string& path);
+
+// Worker count for a run on this machine when none is asked for.
+int defaultWorkerCount();
+
+}  // namespace rz

@@ -1,0 +1,209 @@
+#include "cli/batch_front_end.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "batch/batch_run.h"
+#include "batch/batch_start.h"
+#include "batch/folders.h"
+#include "batch/path_rules.h"
+#include "batch/picture_format.h"
+#include "batch/run_progress.h"
+#include "cli/console_channel.h"
+#include "core/app_preferences.h"
+#include "core/collect_settings.h"
+#include "core/icc_profiles.h"
+#include "core/panel_state.h"
+#include "core/picture_overlay.h"
+#include "core/processing_settings.h"
+#include "net/reports.h"
+#include "services/image_library.h"
+#include "services/preferences_store.h"
+#include "services/program_folders.h"
+
+namespace rz {
+namespace {
+
+std::atomic<bool> gCancel{false};
+
+extern "C" void onInterrupt(int) { gCancel.store(true); }
+
+// The pictures of one run, each once, as the picture list would hold them.
+class HeadlessPictureList {
+public:
+    HeadlessPictureList(ConsoleChannel& channel, bool parseFileFormat)
+        : channel_(channel), parseFileFormat_(parseFileFormat) {}
+
+    // False when the path was given but could not be added.
+    bool addPicture(const std::string& path, const std::string& relativeFolder) {
+        if (!seen_.insert(path).second) return true;  // already listed: skipped silently
+        if (classifyPictureFile(path, parseFileFormat_, ClassifyPurpose::AddToList) <= 0) return false;
+        items_.push_back({path, fileNamePart(path), relativeFolder, 0, 0});
+        return true;
+    }
+
+    // False when something could not be added; a walk that met an over-long
+    // path ends the program, as in the desktop program.
+    bool addPath(const std::string& given, bool recursive) {
+        std::error_code ec;
+        std::string path = std::filesystem::absolute(given, ec).lexically_normal().string();
+        if (path.size() > 1 && path.back() == '/') path.pop_back();
+        if (folderExists(path)) return addFolder(path, recursive);
+        if (!fileExists(path)) {
+            channel_.line("找不到文件或文件夹：" + given);
+            return false;
+        }
+        if (!acceptPickedPath(channel_, path, PickerKind::OpenMultiple)) return false;
+        return addPicture(path, "");
+    }
+
+    const std::vector<RunItem>& items() const { return items_; }
+
+private:
+    bool addFolder(const std::string& folder, bool recursive) {
+        if (refuseRootInMainPicker(channel_, folder)) return false;
+        PathList folders{folder};
+        if (recursive && collectSubfolders(channel_, folder, folders, true) == WalkResult::PathTooLong)
+            exitAfterOverlongPath();
+        PathList pictures;
+        for (const std::string& f : folders)
+            if (collectPictures(channel_, f, pictures) == WalkResult::PathTooLong) exitAfterOverlongPath();
+        if (pictures.empty()) {
+            channel_.showMessage("在[" + folder + "]中没有找到可处理的图片。", "提示",
+                                 MessageIcon::Warning, MessageButtons::Ok);
+            return true;
+        }
+        bool all = true;
+        for (const std::string& p : pictures) all &= addPicture(p, relativeFolder(folder, p));
+        return all;
+    }
+
+    ConsoleChannel& channel_;
+    bool parseFileFormat_;
+    std::set<std::string> seen_;
+    std::vector<RunItem> items_;
+};
+
+class ConsoleProgress : public RunProgress {
+public:
+    ConsoleProgress(ConsoleChannel& channel, long total, bool quiet)
+        : channel_(channel), total_(total), quiet_(quiet) {}
+    void pictureStarted(long started) override {
+        if (!quiet_) channel_.line(progressText(total_, started));
+    }
+
+private:
+    ConsoleChannel& channel_;
+    long total_;
+    bool quiet_;
+};
+
+bool loadRunSettings(const BatchCommand& command, ConsoleChannel& channel) {
+    if (command.settingsFile.empty()) return loadStartupSettings(channel);
+    ProcessingSettings s{};
+    if (!loadSettings(s, command.settingsFile)) {
+        channel.showMessage("无法读取图片处理设置文件:[" + command.settingsFile + "]", "提示",
+                            MessageIcon::Error, MessageButtons::Ok);
+        return false;
+    }
+    liveSettings() = s;
+    return true;
+}
+
+// The sRGB profile is loaded when the settings ask for it; when it cannot be,
+// the option is dropped as the panel would untick it.
+void loadProfilesFor(ProcessingSettings& s, ConsoleChannel& channel) {
+    if (s.bUseSRGB_ICC && !loadSrgbProfile(channel)) s.bUseSRGB_ICC = 0;
+}
+
+}  // namespace
+
+int runBatchCommand(const BatchCommand& command, ConsoleChannel& channel) {
+    if (!loadRunSettings(command, channel)) return kExitNothingStarted;
+    loadProfilesFor(liveSettings(), channel);
+
+    HeadlessPictureList list(channel, appPreferences().is_read_file_parse_file_format != 0);
+    bool allAdded = true;
+    for (const std::string& path : command.paths) allAdded &= list.addPath(path, command.recursive);
+    if (list.items().empty()) {
+        channel.line("没有可处理的图片。");
+        return kExitNothingStarted;
+    }
+
+    // The same checks as the settings panel gets, over the file's values.
+    installPictureWatermarkHooks(collectHooks());
+    SettingsPanelState panel = panelStateFor(liveSettings());
+    auto collect = [&] { return collectSettings(liveSettings(), panel, channel, collectHooks()); };
+
+    OutputForm form;
+    form.saveToFolderTicked = !command.outputFolder.empty();
+    form.overwriteTicked = command.overwrite;
+    form.outputFolderText = command.outputFolder;
+    form.keepStructureTicked = command.keepStructure;
+    auto options = startBatchRun(form, list.items(), channel, collect, userPreferences(), false);
+    if (!options) return kExitNothingStarted;
+    options->workers = command.jobs > 0 ? command.jobs : defaultWorkerCount();
+
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+    ConsoleProgress progress(channel, static_cast<long>(list.items().size()), command.quiet);
+    RunOutcome outcome = runBatch(list.items(), *options, currentPipelineContext(), progress, gCancel);
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+
+    if (outcome.stopped) {
+        channel.line("已停止：处理了 " + std::to_string(outcome.written + outcome.failed) + " 张图片。");
+        return kExitSomeFailed;
+    }
+    channel.line("图片批量处理已完成");
+    if (!options->overwrite) channel.line("处理后的图片保存在：" + options->outputFolder);
+    return outcome.failed == 0 && allAdded ? kExitAllWritten : kExitSomeFailed;
+}
+
+int batchMain(int argc, char** argv) {
+    ConsoleChannel channel;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    ParsedCommandLine parsed = parseBatchCommandLine(args);
+    if (parsed.helpRequested) {
+        std::fputs(batchUsageText().c_str(), stdout);
+        return kExitAllWritten;
+    }
+    if (!parsed.command) {
+        channel.line(parsed.error);
+        channel.line(batchUsageText());
+        return kExitNothingStarted;
+    }
+    // Paths on the command line are relative to where the user stands; start-up
+    // moves into the program folder.
+    BatchCommand command = *parsed.command;
+    auto absolute = [](std::string& path) {
+        std::error_code ec;
+        if (!path.empty()) path = std::filesystem::absolute(path, ec).lexically_normal().string();
+    };
+    for (std::string& path : command.paths) absolute(path);
+    absolute(command.settingsFile);
+    absolute(command.outputFolder);
+
+    setProcessChannel(&channel);
+    if (!initProgramFolders()) {
+        channel.line("无法创建程序文件夹：" + ProgramFolder());
+        return kExitNothingStarted;
+    }
+    prepareImageLibraryEnvironment(ExecutableFolder());
+    startImageLibrary();
+    if (!validateImageMagick()) {
+        channel.line(imageLibraryFailureText(ProgramFolder()));
+        return kExitNothingStarted;
+    }
+    limitImageLibraryMemory();
+    const char* home = std::getenv("HOME");
+    loadStartupPreferences(userPreferences(), home ? std::string(home) : ProgramFolder(), channel);
+    startReportingClient();
+    int status = runBatchCommand(command, channel);
+    setProcessChannel(nullptr);
+    return status;
+}
+
+}  // namespace rz

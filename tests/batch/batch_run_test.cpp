@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "batch/batch_run.h"
+#include "support/picture_fixtures.h"
+#include "support/recording_channel.h"
+#include "support/temp_folder.h"
+
+namespace rz {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Progress : public RunProgress {
+public:
+    void pictureStarted(long started) override {
+        counts.push_back(started);
+        if (started == stopAt) cancel->store(true);
+    }
+    void pictureFinished(std::size_t index, bool written) override { finished[index] = written; }
+
+    std::vector<long> counts;
+    std::map<std::size_t, bool> finished;
+    long stopAt = -1;
+    std::atomic<bool>* cancel = nullptr;
+};
+
+class BatchRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::startImageLibraryForTests();
+        context.settings = readerPresets();
+        fs::create_directories(dir.file("out"));
+    }
+
+    RunItem item(const std::string& relativePath, const std::string& bytes,
+                 const std::string& relativeFolder = "") {
+        std::string path = dir.file("src/" + relativePath);
+        test::writeTestFile(path, bytes);
+        return {path, fs::path(path).filename().string(), relativeFolder, 0, 0};
+    }
+    std::string png(const char* colour = "red") { return test::solidPictureBytes(16, 8, colour, "PNG"); }
+
+    RunOutcome run(const std::vector<RunItem>& items, RunOptions options) {
+        return runBatch(items, options, context, progress, cancel);
+    }
+    std::vector<std::string> namesIn(const std::string& folder) {
+        std::vector<std::string> names;
+        for (auto& e : fs::recursive_directory_iterator(folder))
+            if (e.is_regular_file()) names.push_back(fs::relative(e.path(), folder).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    test::TempFolder dir;
+    test::RecordingChannel channel;
+    test::ScopedProcessChannel installed{channel};
+    PipelineContext context;
+    Progress progress;
+    std::atomic<bool> cancel{false};
+};
+
+TEST_F(BatchRun, SameBaseNamesAreNumberedAndNothingIsOverwritten) {
+    std::vector<RunItem> items = {item("a.png", png()),
+                                  item("a.gif", test::solidPictureBytes(8, 8, "blue", "GIF")),
+                                  item("a.jpg", test::solidPictureBytes(8, 8, "green", "JPEG")),
+                                  item("x.y.png", png())};
+    RunOptions options{false, dir.file("out"), false, 1};
+    EXPECT_EQ(run(items, options).written, 4);
+    EXPECT_EQ(namesIn(dir.file("out")),
+              (std::vector<std::string>{"a(2).jpg", "a(3).jpg", "a.jpg", "x.y.jpg"}));
+    EXPECT_EQ(run(items, options).written, 4);
+    EXPECT_EQ(namesIn(dir.file("out")),
+              (std::vector<std::string>{"a(2).jpg", "a(3).jpg", "a(4).jpg", "a(5).jpg", "a(6).jpg",
+                                        "a.jpg", "x.y(2).jpg", "x.y.jpg"}));
+    EXPECT_EQ(progress.counts, (std::vector<long>{1, 2, 3, 4, 1, 2, 3, 4}));
+}
+
+TEST_F(BatchRun, KeepStructurePutsResultsBelowTheirRelativeFolders) {
+    fs::create_directories(dir.file("out/trip/s"));
+    std::vector<RunItem> items = {item("trip/x.jpg", png(), "trip"), item("trip/s/y.jpg", png(), "trip/s"),
+                                  item("single.png", png())};
+    EXPECT_EQ(run(items, {false, dir.file("out") + "/", true, 1}).written, 3);
+    EXPECT_EQ(namesIn(dir.file("out")),
+              (std::vector<std::string>{"single.jpg", "trip/s/y.jpg", "trip/x.jpg"}));
+}
+
+TEST_F(BatchRun, OverwriteModeLeavesJpegBytesUnderTheSourceName) {
+    std::vector<RunItem> items = {item("b.png", png()), item("broken.png", "not a picture")};
+    RunOutcome outcome = run(items, {true, "", false, 1});
+    EXPECT_EQ(outcome.written, 1);
+    EXPECT_EQ(outcome.failed, 1);
+    std::string bytes = test::readTestFile(items[0].path);
+    ASSERT_GE(bytes.size(), 3u);
+    EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF");
+    EXPECT_EQ(test::readTestFile(items[1].path), "not a picture");  // a failure loses nothing
+    EXPECT_EQ(namesIn(dir.file("src")), (std::vector<std::string>{"b.png", "broken.png"}));
+    EXPECT_EQ(progress.finished, (std::map<std::size_t, bool>{{0, true}, {1, false}}));
+}
+
+TEST_F(BatchRun, StoppingFinishesThePictureInHandOnly) {
+    std::vector<RunItem> items;
+    for (int i = 0; i < 10; ++i) items.push_back(item("p" + std::to_string(i) + ".png", png()));
+    progress.stopAt = 5;
+    progress.cancel = &cancel;
+    RunOutcome outcome = run(items, {false, dir.file("out"), false, 1});
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_EQ(outcome.written, 5);
+    EXPECT_EQ(namesIn(dir.file("out")).size(), 5u);
+}
+
+TEST_F(BatchRun, SeveralWorkersGiveTheSameFilesAndLogsAsOne) {
+    // Names that interact: equal bases, a failure between two equal bases (one
+    // worker hands its name to the next), a base that already looks numbered.
+    std::vector<RunItem> items = {
+        item("d1/a.png", png("red")),       item("d2/a.png", "damaged"),
+        item("d3/a.png", png("blue")),      item("a(2).png", png("green")),
+        item("b.png", png("white")),        item("d4/b.bmp", test::solidPictureBytes(9, 9, "red", "BMP")),
+        item("c.gif", test::animatedGifBytes()), item("d5/a.jpg", png("yellow")),
+    };
+    for (int i = 0; i < 12; ++i) items.push_back(item("many/m" + std::to_string(i % 4) + "_" + std::to_string(i) + ".png", png()));
+    fs::create_directories(dir.file("out1"));
+    fs::create_directories(dir.file("out3"));
+
+    runBatch(items, {false, dir.file("out1"), false, 1}, context, progress, cancel);
+    std::vector<std::string> oneWorkerLogs = channel.logs();
+    channel.clear();
+    Progress parallelProgress;
+    runBatch(items, {false, dir.file("out3"), false, 3}, context, parallelProgress, cancel);
+
+    std::vector<std::string> names = namesIn(dir.file("out1"));
+    EXPECT_EQ(namesIn(dir.file("out3")), names);
+    for (const auto& name : names)
+        EXPECT_EQ(test::readTestFile(dir.file("out3/" + name)), test::readTestFile(dir.file("out1/" + name))) << name;
+    EXPECT_EQ(channel.logs(), oneWorkerLogs);
+    EXPECT_EQ(oneWorkerLogs.size(), 2u);  // the damaged picture and the animation
+    EXPECT_TRUE(std::is_sorted(parallelProgress.counts.begin(), parallelProgress.counts.end()));
+    EXPECT_EQ(parallelProgress.counts.back(), static_cast<long>(items.size()));
+    // The failed second a.png handed its name on: a(2).jpg belongs to the blue one.
+    test::Pixels blue = test::decodePixels(test::readTestFile(dir.file("out3/a(2).jpg")));
+    EXPECT_GT(blue.at(2, 2)[2], 200);
+}
+
+}  // namespace
+}  // namespace rz
