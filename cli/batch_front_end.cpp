@@ -16,7 +16,7 @@
 #include "core/collect_settings.h"
 #include "core/icc_profiles.h"
 #include "core/panel_state.h"
-#include "core/picture_overlay.h"
+#include "core/processing_services.h"
 #include "core/processing_settings.h"
 #include "net/reports.h"
 #include "services/image_library.h"
@@ -133,7 +133,8 @@ int runBatchCommand(const BatchCommand& command, ConsoleChannel& channel) {
     }
 
     // The same checks as the settings panel gets, over the file's values.
-    installPictureWatermarkHooks(collectHooks());
+    // Screen DPI for point sizes stays at 96: there is no screen here.
+    installProcessingServices(userPreferences());
     SettingsPanelState panel = panelStateFor(liveSettings());
     auto collect = [&] { return collectSettings(liveSettings(), panel, channel, collectHooks()); };
 

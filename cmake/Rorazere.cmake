@@ -40,7 +40,7 @@ function(rorazere_test name)
   endif()
   # Tests never need a real display; windows go to Qt's offscreen platform.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "RORAZERE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # Embeds a binary file as `const unsigned char <symbol>[]` and `<symbol>_size`.

@@ -6,9 +6,9 @@
 #include <QStandardPaths>
 
 #include "core/app_preferences.h"
-#include "core/collect_settings.h"
 #include "core/icc_profiles.h"
-#include "core/picture_overlay.h"
+#include "core/processing_services.h"
+#include "core/text_overlay.h"
 #include "core/processing_settings.h"
 #include "net/reports.h"
 #include "services/crash_guard.h"
@@ -79,7 +79,9 @@ int runDesktopProgram(int argc, char** argv) {
     }
     limitImageLibraryMemory();
     loadStartupSettings(channel);
-    installPictureWatermarkHooks(collectHooks());
+    installProcessingServices(userPreferences());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setScreenDpi(qRound(screen->logicalDotsPerInchX()));
 
     auto* filter = new AppEventFilter(infoWindow, &app);
     app.installEventFilter(filter);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "services/gbk.h"
 #include "support/picture_fixtures.h"
 #include "support/temp_folder.h"
 
@@ -72,6 +73,9 @@ TEST_F(BatchProgram, RefusalsStartNothing) {
         {"--output '" + dir.file("out") + "' --settings '" +
              settingsFile("bSYImage=1\r\nsy_image=" + dir.file("nothing.png") + "\r\n", "logo.sz") + "'" + input,
          "水印图片不存在，请重新选择"},
+        {"--output '" + dir.file("out") + "' --settings '" +
+             settingsFile(*utf8ToGbk("bSYText=1\r\nsy_text=版权所有\r\nsy_text_fontName=DejaVu Sans\r\n"), "latin.sz") + "'" + input,
+         "当前选择的字体: 'DejaVu Sans' 不支持显示中文。"},
         {"--output '" + dir.file("out") + "' --settings '" + dir.file("no.sz") + "'" + input,
          "无法读取图片处理设置文件:[" + dir.file("no.sz") + "]"},
         {"--overwrite --output '" + dir.file("out") + "'" + input, "--output"},

@@ -220,23 +220,27 @@ TEST_F(ProcessPicture, CmykStaysCmykOnDiskButPreviewIsRgb) {
 }
 
 TEST_F(ProcessPicture, PictureWatermarkOpacityHalvesEveryAlpha) {
+    auto overlayPixels = [] {
+        MagickWandPtr copy(CloneMagickWand(pictureOverlay().get()));
+        return test::decodePixels(test::encode(copy.get(), "PNG"));
+    };
     MagickWandPtr logo = test::makePicture(10, 10, "rgba(255,0,0,0.8)");
     MagickSetImageAlphaChannel(logo.get(), ActivateAlphaChannel);
     std::string path = fixture("logo.png", test::encode(logo.get(), "PNG"));
     ASSERT_TRUE(preparePictureOverlay(path, 0, 50));
-    test::Pixels px = test::decodePixels(test::encode(CloneMagickWand(pictureOverlay().get()), "PNG"));
+    test::Pixels px = overlayPixels();
     EXPECT_NEAR(px.at(3, 3)[3], 0.8 * 255 / 2, 2);
 
     // Turned 45 degrees: the new corners are transparent.
     ASSERT_TRUE(preparePictureOverlay(path, 45, 100));
-    px = test::decodePixels(test::encode(CloneMagickWand(pictureOverlay().get()), "PNG"));
+    px = overlayPixels();
     EXPECT_GT(px.width, 10);
     EXPECT_EQ(px.at(0, 0)[3], 0);
 
     // A JPEG logo has no alpha: the whole logo becomes 40 percent opaque.
     std::string jpeg = fixture("logo.jpg", test::solidPictureBytes(10, 10, "blue", "JPEG"));
     ASSERT_TRUE(preparePictureOverlay(jpeg, 0, 40));
-    px = test::decodePixels(test::encode(CloneMagickWand(pictureOverlay().get()), "PNG"));
+    px = overlayPixels();
     EXPECT_NEAR(px.at(5, 5)[3], 0.4 * 255, 2);
 
     EXPECT_FALSE(preparePictureOverlay(dir.file("nothing.png"), 0, 100));
