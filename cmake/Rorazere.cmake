@@ -3,6 +3,10 @@
 
 set(RORAZERE_WARNINGS -Wall -Wextra)
 
+# Linked into every program: tells LeakSanitizer about leaks inside system
+# libraries that no program can free (harmless in normal builds).
+set(RORAZERE_LSAN_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/cmake/lsan_suppressions.cpp)
+
 # rorazere_library(<name> [DEPS <targets>...])
 # A static library made of every .cpp in the calling folder.
 function(rorazere_library name)
@@ -31,7 +35,7 @@ function(rorazere_test name)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/sanitizer_suppressions.cpp)
+  add_executable(${name} ${sources} ${RORAZERE_LSAN_SUPPRESSIONS})
   target_compile_options(${name} PRIVATE ${RORAZERE_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gmock)

@@ -1,4 +1,4 @@
-// Linked into every test program. LeakSanitizer asks for this hook at exit; it
+// Linked into every program. LeakSanitizer asks for this hook at exit; it
 // lists leaks inside system libraries that the program cannot free.
 
 extern "C" const char* __lsan_default_suppressions() {
