@@ -4,28 +4,29 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
-#include <system_error>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include <unistd.h>
 
 #include "batch/output_naming.h"
+#include "services/ascii_text.h"
 #include "services/atomic_file.h"
 #include "services/user_channel.h"
 
 namespace rz {
 namespace {
 
-bool fileExistsOnDisk(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+bool fileExistsOnDisk(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+}
 
 // Case is folded so that results on a case-insensitive disk (a camera card, a
 // shared folder) are kept apart as carefully as on a case-sensitive one.
-std::string foldedKey(std::string key) {
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return key;
+std::string foldedKey(const std::string& key) {
+    return lowerAscii(key);
 }
 
 // While a run uses several workers, the library's own threads are shared out
@@ -33,13 +34,15 @@ std::string foldedKey(std::string key) {
 class LibraryThreadShare {
 public:
     explicit LibraryThreadShare(int workers) : active_(workers > 1) {
-        if (!active_) return;
+        if (!active_)
+            return;
         previous_ = MagickGetResourceLimit(ThreadResource);
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         MagickSetResourceLimit(ThreadResource, std::max<unsigned>(1, cores / workers));
     }
     ~LibraryThreadShare() {
-        if (active_) MagickSetResourceLimit(ThreadResource, previous_);
+        if (active_)
+            MagickSetResourceLimit(ThreadResource, previous_);
     }
 
 private:
@@ -51,21 +54,26 @@ class Scheduler {
 public:
     Scheduler(const std::vector<RunItem>& items, const RunOptions& options, RunProgress& progress,
               const std::atomic<bool>& cancel)
-        : items_(items), options_(options), progress_(progress), cancel_(cancel),
-          logs_(items.size()), finished_(items.size(), false) {
+        : items_(items),
+          options_(options),
+          progress_(progress),
+          cancel_(cancel),
+          logs_(items.size()),
+          finished_(items.size(), false) {
         if (!options_.overwrite) {
             keys_.reserve(items.size());
             for (const RunItem& item : items)
-                keys_.push_back(foldedKey(nameCollisionKey(options_.outputFolder, item.relativeFolder,
-                                                           options_.keepStructure,
-                                                           baseNameOf(item.fileName))));
+                keys_.push_back(
+                    foldedKey(nameCollisionKey(options_.outputFolder, item.relativeFolder,
+                                               options_.keepStructure, baseNameOf(item.fileName))));
         }
     }
 
     // Worker loop body: takes the next picture in list order, or nullopt at the end.
     std::optional<std::size_t> take() {
         std::unique_lock lock(lock_);
-        if (next_ >= items_.size() || cancel_.load()) return std::nullopt;
+        if (next_ >= items_.size() || cancel_.load())
+            return std::nullopt;
         const std::size_t index = next_++;
         if (!options_.overwrite) {
             // An earlier picture that may take this one's name must be written first.
@@ -94,7 +102,8 @@ public:
 
     void finish(std::size_t index, bool written, std::vector<std::string> logs) {
         std::lock_guard lock(lock_);
-        if (!options_.overwrite) leaveQueue(index);
+        if (!options_.overwrite)
+            leaveQueue(index);
         written ? ++outcome_.written : ++outcome_.failed;
         progress_.pictureFinished(index, written);
         finishLocked(index, std::move(logs));
@@ -112,7 +121,8 @@ private:
         auto it = keyQueues_.find(keys_[index]);
         std::deque<std::size_t>& queue = it->second;
         queue.erase(std::find(queue.begin(), queue.end(), index));
-        if (queue.empty()) keyQueues_.erase(it);
+        if (queue.empty())
+            keyQueues_.erase(it);
     }
 
     // Log entries leave in list order: a picture's entries wait for every
@@ -121,7 +131,8 @@ private:
         logs_[index] = std::move(logs);
         finished_[index] = true;
         while (flushed_ < items_.size() && finished_[flushed_]) {
-            for (const std::string& entry : logs_[flushed_]) logInfo(entry);
+            for (const std::string& entry : logs_[flushed_])
+                logInfo(entry);
             logs_[flushed_].clear();
             ++flushed_;
         }
@@ -170,14 +181,18 @@ bool writeOverSource(MagickWand* picture, const std::string& path) {
         return true;
     const std::string number = std::to_string(error.error);
     if (error.stage == AtomicWriteError::Stage::Open) {
-        logInfo("图片处理后保存时, fopen('" + path + "') 失败, errno:" + number + "\r\n" + error.text);
+        logInfo("图片处理后保存时, fopen('" + path + "') 失败, errno:" + number + "\r\n" +
+                error.text);
     } else {
-        logInfo("图片处理后保存时, fwrite('" + path + "') 失败 errno:" + number + "\r\n" + error.text);
+        logInfo("图片处理后保存时, fwrite('" + path + "') 失败 errno:" + number + "\r\n" +
+                error.text);
     }
     return false;
 }
 
-int defaultWorkerCount() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+int defaultWorkerCount() {
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 RunOutcome runBatch(const std::vector<RunItem>& items, const RunOptions& requested,
                     const PipelineContext& context, RunProgress& progress,
@@ -185,7 +200,8 @@ RunOutcome runBatch(const std::vector<RunItem>& items, const RunOptions& request
     RunOptions options = requested;
     if (!options.overwrite && !options.outputFolder.empty() && options.outputFolder.back() != '/')
         options.outputFolder += '/';
-    const int workers = std::clamp<int>(options.workers, 1, std::max<int>(1, static_cast<int>(items.size())));
+    const int workers =
+        std::clamp<int>(options.workers, 1, std::max<int>(1, static_cast<int>(items.size())));
     LibraryThreadShare share(workers);
     Scheduler scheduler(items, options, progress, cancel);
 
@@ -205,16 +221,20 @@ RunOutcome runBatch(const std::vector<RunItem>& items, const RunOptions& request
         work(context);
     } else {
         std::vector<PipelineContext> contexts;
-        for (int i = 0; i < workers; ++i) contexts.push_back(workerCopy(context));
+        for (int i = 0; i < workers; ++i)
+            contexts.push_back(workerCopy(context));
         std::vector<std::thread> threads;
         try {
-            for (int i = 0; i < workers; ++i) threads.emplace_back(work, std::cref(contexts[i]));
+            for (int i = 0; i < workers; ++i)
+                threads.emplace_back(work, std::cref(contexts[i]));
         } catch (const std::system_error&) {
             // Fewer workers than asked for still finish the run; with none, this
             // thread does the work.
-            if (threads.empty()) work(contexts[0]);
+            if (threads.empty())
+                work(contexts[0]);
         }
-        for (auto& t : threads) t.join();
+        for (auto& t : threads)
+            t.join();
     }
     return scheduler.outcome();
 }

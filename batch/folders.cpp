@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "batch/name_pattern.h"
-#include "batch/text_format.h"
+#include "services/ascii_text.h"
 #include "services/gbk.h"
 
 namespace rz {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "batch/text_format.h"
+#include "services/ascii_text.h"
 #include "services/gbk.h"
 
 namespace rz {

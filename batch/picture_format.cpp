@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "services/ascii_text.h"
 #include "services/user_channel.h"
 
 namespace rz {
@@ -81,19 +82,6 @@ int walkGif(ByteReader& source) {
             return kFormatUnrecognised;
         }
     }
-}
-
-char asciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (asciiLower(a[i]) != asciiLower(b[i]))
-            return false;
-    return true;
 }
 
 std::string_view fileNameOf(std::string_view path) {
@@ -204,7 +192,7 @@ int formatFromExtension(std::string_view path) {
         {"tiff", kFormatTiff},
     }};
     for (const auto& e : kTable)
-        if (equalsIgnoringCase(ext, e.ext))
+        if (equalsIgnoringAsciiCase(ext, e.ext))
             return e.code;
     return 0;
 }

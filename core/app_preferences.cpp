@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/icc_profiles.h"
+#include "services/ascii_text.h"
 #include "services/gbk.h"
 
 namespace rz {
@@ -32,16 +33,6 @@ int readNumberOr(const PreferencesStore& store, std::string_view name, int fallb
     return store.readNumber(StoreKey::Main, name, value) ? value : fallback;
 }
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    }
-    return true;
-}
-
 std::string_view listName(History history) {
     return history == History::Text ? kUsedSyTextRecord : kUsedSyImageRecord;
 }
@@ -61,14 +52,16 @@ std::vector<std::string> splitEntries(std::string_view list) {
 std::string joinEntries(const std::vector<std::string>& entries) {
     std::string list;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (i) list += '\r';
+        if (i)
+            list += '\r';
         list += entries[i];
     }
     return list;
 }
 
 std::size_t storedLength(std::string_view text) {
-    if (auto gbk = gbkByteLength(text)) return *gbk;
+    if (auto gbk = gbkByteLength(text))
+        return *gbk;
     return text.size();
 }
 
@@ -132,7 +125,8 @@ bool storeDialogFolders(PreferencesStore& store, const AppPreferences& prefs) {
 
 std::string readSaveToPath(const PreferencesStore& store) {
     std::string path;
-    if (!store.readText(StoreKey::Main, kSaveToPath, kFolderValueBytes, path)) return {};
+    if (!store.readText(StoreKey::Main, kSaveToPath, kFolderValueBytes, path))
+        return {};
     return path;
 }
 
@@ -152,23 +146,29 @@ bool hideMissingPictures(const PreferencesStore& store) {
 
 void pushHistoryEntry(PreferencesStore& store, History history, std::string_view entry) {
     // An entry with a separator inside would come back as two.
-    if (entry.empty() || entry.find('\r') != std::string_view::npos) return;
-    if (historyCount(store, history) == 0) return;
+    if (entry.empty() || entry.find('\r') != std::string_view::npos)
+        return;
+    if (historyCount(store, history) == 0)
+        return;
 
     std::string list;
-    if (!store.readText(StoreKey::Main, listName(history), kHistoryValueBytes, list)) list.clear();
+    if (!store.readText(StoreKey::Main, listName(history), kHistoryValueBytes, list))
+        list.clear();
     std::vector<std::string> old = list.empty() ? std::vector<std::string>{} : splitEntries(list);
     // Texts match without regard to case. Picture entries are paths, and here two
     // paths that differ only in case are two different files.
     auto same = [history](std::string_view a, std::string_view b) {
-        return history == History::Picture ? a == b : sameIgnoringCase(a, b);
+        return history == History::Picture ? a == b : equalsIgnoringAsciiCase(a, b);
     };
-    if (!old.empty() && same(old.front(), entry)) return;
+    if (!old.empty() && same(old.front(), entry))
+        return;
 
     std::vector<std::string> entries{std::string(entry)};
     for (const std::string& e : old) {
-        if (entries.size() == kMaxHistoryEntries) break;
-        if (e.empty() || same(e, entry)) continue;
+        if (entries.size() == kMaxHistoryEntries)
+            break;
+        if (e.empty() || same(e, entry))
+            continue;
         entries.push_back(e);
     }
     // The list has to fit the buffer it is read into, or the whole history would
@@ -178,21 +178,27 @@ void pushHistoryEntry(PreferencesStore& store, History history, std::string_view
         entries.pop_back();
         joined = joinEntries(entries);
     }
-    if (storedLength(joined) + 1 > kHistoryValueBytes) return;
+    if (storedLength(joined) + 1 > kHistoryValueBytes)
+        return;
     store.writeText(StoreKey::Main, listName(history), joined);
 }
 
 std::vector<std::string> historyEntries(const PreferencesStore& store, History history) {
     std::vector<std::string> out;
     const int count = historyCount(store, history);
-    if (count == 0) return out;
+    if (count == 0)
+        return out;
     std::string list;
-    if (!store.readText(StoreKey::Main, listName(history), kHistoryValueBytes, list)) return out;
+    if (!store.readText(StoreKey::Main, listName(history), kHistoryValueBytes, list))
+        return out;
     const bool skipMissing = history == History::Picture && hideMissingPictures(store);
     for (std::string& e : splitEntries(list)) {
-        if (static_cast<int>(out.size()) == count) break;
-        if (e.empty()) continue;
-        if (skipMissing && !fileExists(e)) continue;
+        if (static_cast<int>(out.size()) == count)
+            break;
+        if (e.empty())
+            continue;
+        if (skipMissing && !fileExists(e))
+            continue;
         out.push_back(std::move(e));
     }
     return out;
@@ -201,7 +207,8 @@ std::vector<std::string> historyEntries(const PreferencesStore& store, History h
 std::vector<FontMapping> fontMappings(const PreferencesStore& store) {
     std::vector<FontMapping> out;
     for (StoreValue& v : store.values(StoreKey::Fonts)) {
-        if (v.kind != StoreValue::Kind::Text || v.name.empty()) continue;
+        if (v.kind != StoreValue::Kind::Text || v.name.empty())
+            continue;
         if (storedLength(v.name) > kFontNameBytes || storedLength(v.text) > kFontPathBytes)
             continue;
         out.push_back({std::move(v.name), std::move(v.text)});

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "core/app_preferences.h"
+#include "services/ascii_text.h"
 #include "services/preferences_store.h"
 #include "services/program_folders.h"
 #include "services/user_channel.h"
@@ -36,30 +37,25 @@ std::vector<std::string> systemFolders() {
     return gSystemFolders;
 }
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    }
-    return true;
+std::string programIccFolder() {
+    return ProgramFolder() + "/icc";
 }
-
-std::string programIccFolder() { return ProgramFolder() + "/icc"; }
 
 // Exact name first, then any spelling of it, in a stable order.
 std::optional<std::string> findIn(const std::string& folder, std::string_view name,
                                   bool recursive) {
     std::error_code ec;
     fs::path exact = fs::path(folder) / std::string(name);
-    if (fs::is_regular_file(exact, ec)) return exact.string();
-    if (!fs::is_directory(folder, ec)) return std::nullopt;
+    if (fs::is_regular_file(exact, ec))
+        return exact.string();
+    if (!fs::is_directory(folder, ec))
+        return std::nullopt;
 
     std::vector<fs::path> matches;
     auto consider = [&](const fs::directory_entry& e) {
         std::error_code ignored;
-        if (e.is_regular_file(ignored) && sameIgnoringCase(e.path().filename().string(), name)) {
+        if (e.is_regular_file(ignored) &&
+            equalsIgnoringAsciiCase(e.path().filename().string(), name)) {
             matches.push_back(e.path());
         }
     };
@@ -75,7 +71,8 @@ std::optional<std::string> findIn(const std::string& folder, std::string_view na
             consider(*it);
         }
     }
-    if (matches.empty()) return std::nullopt;
+    if (matches.empty())
+        return std::nullopt;
     std::sort(matches.begin(), matches.end());
     return matches.front().string();
 }
@@ -86,15 +83,18 @@ enum class ReadResult { Loaded, CannotOpen, CannotRead };
 // later, silently, inside the pipeline.
 ReadResult readProfile(const std::string& path, std::string& out) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return ReadResult::CannotOpen;
+    if (fd < 0)
+        return ReadResult::CannotOpen;
     std::string bytes;
     char buf[65536];
     bool ok = true;
     while (true) {
         ssize_t n = read(fd, buf, sizeof buf);
-        if (n == 0) break;
+        if (n == 0)
+            break;
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             ok = false;
             break;
         }
@@ -114,7 +114,8 @@ bool isPlainName(std::string_view name) {
 }
 
 std::string pathToTry(std::string_view name) {
-    if (auto found = findIccProfile(name)) return *found;
+    if (auto found = findIccProfile(name))
+        return *found;
     return programIccFolder() + "/" + std::string(name);
 }
 
@@ -125,7 +126,8 @@ bool tryCmyk(std::string_view name, std::string& path) {
     }
     path = pathToTry(name);
     std::string bytes;
-    if (readProfile(path, bytes) != ReadResult::Loaded) return false;
+    if (readProfile(path, bytes) != ReadResult::Loaded)
+        return false;
     auto held = std::make_shared<const std::string>(std::move(bytes));
     std::lock_guard guard(gLock);
     gCmyk = std::move(held);
@@ -135,10 +137,13 @@ bool tryCmyk(std::string_view name, std::string& path) {
 }  // namespace
 
 std::optional<std::string> findIccProfile(std::string_view fileName) {
-    if (!isPlainName(fileName)) return std::nullopt;
-    if (auto own = findIn(programIccFolder(), fileName, false)) return own;
+    if (!isPlainName(fileName))
+        return std::nullopt;
+    if (auto own = findIn(programIccFolder(), fileName, false))
+        return own;
     for (const std::string& folder : systemFolders()) {
-        if (auto found = findIn(folder, fileName, true)) return found;
+        if (auto found = findIn(folder, fileName, true))
+            return found;
     }
     return std::nullopt;
 }
@@ -171,17 +176,21 @@ bool loadSrgbProfile(UserChannel& channel) {
 bool loadCmykDefaultProfile(PreferencesStore& store, UserChannel& channel) {
     std::string name;
     const bool chosen = store.readText(StoreKey::Main, kCmykDefaultIcc, kFolderValueBytes, name);
-    if (!chosen) name = std::string(kDefaultCmykProfile);
+    if (!chosen)
+        name = std::string(kDefaultCmykProfile);
     std::string path;
-    if (tryCmyk(name, path)) return true;
+    if (tryCmyk(name, path))
+        return true;
 
     // Linux distributions ship no CMYK profiles, so the built-in default is often
     // missing; that is not worth an error box at every start. A profile the user
     // picked and that went missing is.
     if (chosen)
-        channel.showMessage("加载ICC色彩特性文件 '" + path + "' 出错。", "错误", MessageIcon::Error);
+        channel.showMessage("加载ICC色彩特性文件 '" + path + "' 出错。", "错误",
+                            MessageIcon::Error);
     for (const std::string& fallback : kCmykFallbackProfiles) {
-        if (fallback == name) continue;  // just failed
+        if (fallback == name)
+            continue;  // just failed
         if (tryCmyk(fallback, path)) {
             store.writeText(StoreKey::Main, kCmykDefaultIcc, fallback);
             appPreferences().cmyk_default_icc = fallback;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "services/ascii_text.h"
 #include "services/program_folders.h"
 #include "services/user_channel.h"
 
@@ -15,46 +16,54 @@ namespace {
 
 namespace fs = std::filesystem;
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool endsWithSz(std::string_view name) {
-    if (name.size() < 3) return false;
+    if (name.size() < 3)
+        return false;
     std::string_view tail = name.substr(name.size() - 3);
     return tail[0] == '.' && lowerAscii(tail[1]) == 's' && lowerAscii(tail[2]) == 'z';
 }
 
 std::string inProgramFolder(std::string_view name) {
     const std::string& folder = ProgramFolder();
-    if (!folder.empty() && folder.back() == '/') return folder + std::string(name);
+    if (!folder.empty() && folder.back() == '/')
+        return folder + std::string(name);
     return folder + "/" + std::string(name);
 }
 
 bool isInProfilesFolder(const std::string& path) {
     std::error_code ec;
     fs::path parent = fs::path(path).parent_path();
-    if (parent.empty()) parent = ".";
+    if (parent.empty())
+        parent = ".";
     return fs::equivalent(parent, profilesFolder(), ec) && !ec;
 }
 
 }  // namespace
 
-std::string profilesFolder() { return inProgramFolder("sz"); }
+std::string profilesFolder() {
+    return inProgramFolder("sz");
+}
 
-std::string defaultProfilePath() { return inProgramFolder("default_photo_process.sz"); }
+std::string defaultProfilePath() {
+    return inProgramFolder("default_photo_process.sz");
+}
 
 bool ensureProfilesFolder(UserChannel& channel) {
     std::error_code ec;
     const std::string folder = profilesFolder();
-    if (fs::is_directory(folder, ec)) return true;
+    if (fs::is_directory(folder, ec))
+        return true;
     fs::create_directories(folder, ec);
-    if (fs::is_directory(folder, ec)) return true;
+    if (fs::is_directory(folder, ec))
+        return true;
     channel.showMessage("无法创建[设置]文件夹", "错误", MessageIcon::Error);
     return false;
 }
 
 std::string profileFileName(std::string_view typed) {
     std::string name(typed);
-    if (!endsWithSz(name)) name += ".sz";
+    if (!endsWithSz(name))
+        name += ".sz";
     return name;
 }
 
@@ -68,7 +77,8 @@ std::string saveProfile(const ProcessingSettings& s, const std::string& chosenPa
         channel.showMessage("保存图片处理设置文件出错：\n\n" + path, "错误", MessageIcon::Error);
         return {};
     }
-    if (existed) markProfileUsed(path);
+    if (existed)
+        markProfileUsed(path);
     return path;
 }
 
@@ -81,14 +91,18 @@ std::vector<std::string> recentProfiles() {
     std::error_code ec;
     for (fs::directory_iterator it(profilesFolder(), ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
-        if (!endsWithSz(name)) continue;
+        if (!endsWithSz(name))
+            continue;
         struct stat st {};
-        if (stat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (stat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
         entries.push_back({std::move(name), st.st_atim});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.used.tv_sec != b.used.tv_sec) return a.used.tv_sec > b.used.tv_sec;
-        if (a.used.tv_nsec != b.used.tv_nsec) return a.used.tv_nsec > b.used.tv_nsec;
+        if (a.used.tv_sec != b.used.tv_sec)
+            return a.used.tv_sec > b.used.tv_sec;
+        if (a.used.tv_nsec != b.used.tv_nsec)
+            return a.used.tv_nsec > b.used.tv_nsec;
         return a.name < b.name;
     });
     std::vector<std::string> names;
@@ -114,7 +128,8 @@ bool loadProfile(ProcessingSettings& s, const std::string& path, UserChannel& ch
         return false;
     }
     s = std::move(loaded);
-    if (isInProfilesFolder(path)) markProfileUsed(path);
+    if (isInProfilesFolder(path))
+        markProfileUsed(path);
     return true;
 }
 

@@ -1,19 +1,10 @@
 #include "net/body_decoder.h"
+#include "services/ascii_text.h"
 
 #include <algorithm>
 
 namespace rz {
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // The size of a chunk-size line ("1a", "1a;name=value", "1a  "), -1 when it is
 // not one. Sizes beyond 60 bits saturate; the limit check refuses them anyway.
@@ -26,7 +17,7 @@ long long parseChunkSize(std::string_view line) {
     constexpr long long kCeiling = 1LL << 60;
     long long size = 0;
     for (char c : line) {
-        int digit = hexValue(c);
+        int digit = hexDigitValue(c);
         if (digit < 0)
             return -1;
         size = size >= kCeiling ? kCeiling : size * 16 + digit;

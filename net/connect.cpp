@@ -11,8 +11,8 @@
 #include <chrono>
 #include <memory>
 
-#include "net/format_text.h"
 #include "net/net_settings.h"
+#include "services/ascii_text.h"
 
 namespace rz {
 namespace {

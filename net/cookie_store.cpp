@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "net/url.h"
+#include "services/ascii_text.h"
 
 namespace rz {
 namespace {
@@ -33,14 +34,6 @@ struct CookieStore {
 
 // Never destroyed: report threads may still be running while the process exits.
 std::atomic<CookieStore*> theStore{nullptr};
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
 
 std::string lowerCase(std::string_view text) {
     std::string out(text);
@@ -111,13 +104,13 @@ CookieStore* readyStore(const char* notReadyText) {
 
 std::optional<SetCookieParts> parseSetCookie(std::string_view setCookieValue) {
     size_t semicolon = setCookieValue.find(';');
-    std::string_view pair = trim(setCookieValue.substr(0, semicolon));
+    std::string_view pair = trimBlanks(setCookieValue.substr(0, semicolon));
     size_t equals = pair.find('=');
     if (equals == std::string_view::npos)
         return std::nullopt;
     SetCookieParts parts;
-    std::string_view name = trim(pair.substr(0, equals));
-    std::string_view value = trim(pair.substr(equals + 1));
+    std::string_view name = trimBlanks(pair.substr(0, equals));
+    std::string_view value = trimBlanks(pair.substr(equals + 1));
     if (name.empty() || name.size() > kMaxCookieValueBytes || value.size() > kMaxCookieValueBytes ||
         hasControlByte(name) || hasControlByte(value)) {
         return std::nullopt;
@@ -128,9 +121,9 @@ std::optional<SetCookieParts> parseSetCookie(std::string_view setCookieValue) {
     while (semicolon != std::string_view::npos) {
         setCookieValue.remove_prefix(semicolon + 1);
         semicolon = setCookieValue.find(';');
-        std::string_view attribute = trim(setCookieValue.substr(0, semicolon));
+        std::string_view attribute = trimBlanks(setCookieValue.substr(0, semicolon));
         if (startsWithNoCase(attribute, "path=")) {
-            std::string_view path = trim(attribute.substr(5));
+            std::string_view path = trimBlanks(attribute.substr(5));
             // A path that is not absolute is ignored, as if none had been given.
             if (path.empty() || path.front() != '/' || hasControlByte(path))
                 continue;
@@ -138,7 +131,7 @@ std::optional<SetCookieParts> parseSetCookie(std::string_view setCookieValue) {
                 path.remove_suffix(1);
             parts.path = std::string(path);
         } else if (startsWithNoCase(attribute, "domain=")) {
-            std::string_view domain = trim(attribute.substr(7));
+            std::string_view domain = trimBlanks(attribute.substr(7));
             while (!domain.empty() && domain.front() == '.')
                 domain.remove_prefix(1);
             if (domain.empty() || hasControlByte(domain))

@@ -1,18 +1,11 @@
 #include "net/response_head.h"
+#include "services/ascii_text.h"
 
 #include <cctype>
 #include <limits>
 
 namespace rz {
 namespace {
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
 
 int parseStatusLine(std::string_view line) {
     if (line.substr(0, 9) != "HTTP/1.1 " && line.substr(0, 9) != "HTTP/1.0 ")
@@ -49,20 +42,22 @@ long long parseLength(std::string_view value) {
 // The last coding of a Transfer-Encoding list decides the framing.
 bool endsWithChunked(std::string_view value) {
     size_t comma = value.rfind(',');
-    std::string_view last = trim(comma == std::string_view::npos ? value : value.substr(comma + 1));
-    return equalsNoCase(last, "chunked");
+    std::string_view last =
+        trimBlanks(comma == std::string_view::npos ? value : value.substr(comma + 1));
+    return equalsIgnoringAsciiCase(last, "chunked");
 }
 
 void readContentType(std::string_view value, ResponseHead& head) {
     size_t semicolon = value.find(';');
-    head.mediaType = std::string(trim(value.substr(0, semicolon)).substr(0, kMaxMediaTypeBytes));
+    head.mediaType =
+        std::string(trimBlanks(value.substr(0, semicolon)).substr(0, kMaxMediaTypeBytes));
     if (semicolon == std::string_view::npos)
         return;
     std::string_view parameters = value.substr(semicolon + 1);
     for (size_t i = 0; i + 8 <= parameters.size(); ++i) {
-        if (equalsNoCase(parameters.substr(i, 8), "charset=")) {
+        if (equalsIgnoringAsciiCase(parameters.substr(i, 8), "charset=")) {
             std::string_view charset = parameters.substr(i + 8);
-            charset = trim(charset.substr(0, charset.find(';')));
+            charset = trimBlanks(charset.substr(0, charset.find(';')));
             if (charset.size() >= 2 && charset.front() == '"' && charset.back() == '"') {
                 charset = charset.substr(1, charset.size() - 2);
             }
@@ -76,43 +71,31 @@ void readHeaderLine(std::string_view line, ResponseHead& head) {
     size_t colon = line.find(':');
     if (colon == std::string_view::npos)
         return;
-    std::string_view name = trim(line.substr(0, colon));
-    std::string_view value = trim(line.substr(colon + 1));
-    if (equalsNoCase(name, "Content-Length")) {
+    std::string_view name = trimBlanks(line.substr(0, colon));
+    std::string_view value = trimBlanks(line.substr(colon + 1));
+    if (equalsIgnoringAsciiCase(name, "Content-Length")) {
         long long length = parseLength(value);
         if (length < 0 || (head.contentLength >= 0 && head.contentLength != length)) {
             head.contentLengthValid = false;
         }
         if (length >= 0)
             head.contentLength = length;
-    } else if (equalsNoCase(name, "Transfer-Encoding")) {
+    } else if (equalsIgnoringAsciiCase(name, "Transfer-Encoding")) {
         head.chunked = endsWithChunked(value);
-    } else if (equalsNoCase(name, "Location")) {
+    } else if (equalsIgnoringAsciiCase(name, "Location")) {
         head.location = std::string(value);
-    } else if (equalsNoCase(name, "Connection")) {
+    } else if (equalsIgnoringAsciiCase(name, "Connection")) {
         head.connection = std::string(value);
-    } else if (equalsNoCase(name, "Content-Encoding")) {
+    } else if (equalsIgnoringAsciiCase(name, "Content-Encoding")) {
         head.contentEncoding = std::string(value);
-    } else if (equalsNoCase(name, "Content-Type")) {
+    } else if (equalsIgnoringAsciiCase(name, "Content-Type")) {
         readContentType(value, head);
-    } else if (equalsNoCase(name, "Set-Cookie")) {
+    } else if (equalsIgnoringAsciiCase(name, "Set-Cookie")) {
         head.setCookies.emplace_back(value);
     }
 }
 
 }  // namespace
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 ResponseHead parseResponseHead(std::string_view head) {
     ResponseHead result;

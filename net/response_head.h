@@ -31,6 +31,4 @@ struct ResponseHead {
 // servers and proxies differ in both.
 ResponseHead parseResponseHead(std::string_view head);
 
-bool equalsNoCase(std::string_view a, std::string_view b);
-
 }  // namespace rz

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "net/format_text.h"
 #include "net/url.h"
+#include "services/ascii_text.h"
 
 namespace rz {
 namespace {
@@ -154,10 +154,11 @@ ResponseOutcome readResponse(ByteSource& source, const ResponseRules& rules, Bod
     ResponseOutcome outcome;
     outcome.head = head;
     const int status = head.statusCode;
-    bool serverKeeps = !equalsNoCase(head.connection, "close");
+    bool serverKeeps = !equalsIgnoringAsciiCase(head.connection, "close");
 
     if (status == 200) {
-        if (!head.contentEncoding.empty() && !equalsNoCase(head.contentEncoding, "identity")) {
+        if (!head.contentEncoding.empty() &&
+            !equalsIgnoringAsciiCase(head.contentEncoding, "identity")) {
             outcome.errorText = "暂不支持处理 header.contentEncoding:" + head.contentEncoding;
             return outcome;
         }

@@ -1,17 +1,8 @@
 #include "net/url_encoding.h"
+#include "services/ascii_text.h"
 
 namespace rz {
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool staysAsIs(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -44,9 +35,10 @@ void urlDecode(std::string& text) {
         char c = text[from];
         if (c == '+') {
             c = ' ';
-        } else if (c == '%' && from + 2 < text.size() && hexValue(text[from + 1]) >= 0 &&
-                   hexValue(text[from + 2]) >= 0) {
-            c = static_cast<char>(hexValue(text[from + 1]) * 16 + hexValue(text[from + 2]));
+        } else if (c == '%' && from + 2 < text.size() && hexDigitValue(text[from + 1]) >= 0 &&
+                   hexDigitValue(text[from + 2]) >= 0) {
+            c = static_cast<char>(hexDigitValue(text[from + 1]) * 16 +
+                                  hexDigitValue(text[from + 2]));
             from += 2;
         }
         text[to++] = c;

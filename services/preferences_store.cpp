@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "services/ascii_text.h"
 #include "services/atomic_file.h"
 #include "services/gbk.h"
 
@@ -12,16 +13,6 @@ namespace rz {
 namespace {
 
 constexpr std::string_view kHeader = "# rorazere preferences 1";
-
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    }
-    return true;
-}
 
 void appendEscaped(std::string& out, std::string_view text) {
     for (char c : text) {
@@ -52,7 +43,8 @@ bool unescape(std::string_view in, std::string& out) {
             out += c;
             continue;
         }
-        if (++i >= in.size()) return false;
+        if (++i >= in.size())
+            return false;
         switch (in[i]) {
             case '\\':
                 out += '\\';
@@ -74,20 +66,25 @@ bool unescape(std::string_view in, std::string& out) {
 }
 
 bool parseNumber(std::string_view text, std::int32_t& out) {
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && ptr == text.data() + text.size();
 }
 
 bool parseLine(std::string_view line, StoreValue& value) {
     auto tab1 = line.find('\t');
-    if (tab1 != 1) return false;
+    if (tab1 != 1)
+        return false;
     auto tab2 = line.find('\t', tab1 + 1);
-    if (tab2 == std::string_view::npos) return false;
+    if (tab2 == std::string_view::npos)
+        return false;
     std::string_view name = line.substr(tab1 + 1, tab2 - tab1 - 1);
     std::string_view data = line.substr(tab2 + 1);
-    if (data.find('\t') != std::string_view::npos) return false;
-    if (!unescape(name, value.name)) return false;
+    if (data.find('\t') != std::string_view::npos)
+        return false;
+    if (!unescape(name, value.name))
+        return false;
     if (line[0] == 't') {
         value.kind = StoreValue::Kind::Text;
         value.number = 0;
@@ -103,13 +100,15 @@ bool parseLine(std::string_view line, StoreValue& value) {
 
 const StoreValue* find(const std::vector<StoreValue>& values, std::string_view name) {
     for (const StoreValue& v : values) {
-        if (sameName(v.name, name)) return &v;
+        if (equalsIgnoringAsciiCase(v.name, name))
+            return &v;
     }
     return nullptr;
 }
 
 std::size_t limitedLength(std::string_view text) {
-    if (auto gbk = gbkByteLength(text)) return *gbk;
+    if (auto gbk = gbkByteLength(text))
+        return *gbk;
     return text.size();
 }
 
@@ -123,18 +122,21 @@ std::vector<StoreValue> parseStoreText(std::string_view bytes) {
         std::size_t end = lf == std::string_view::npos ? bytes.size() : lf;
         std::string_view line = bytes.substr(pos, end - pos);
         pos = end + 1;
-        if (line.empty() || line[0] == '#') continue;
+        if (line.empty() || line[0] == '#')
+            continue;
         StoreValue value;
-        if (!parseLine(line, value)) continue;
+        if (!parseLine(line, value))
+            continue;
         bool replaced = false;
         for (StoreValue& existing : values) {
-            if (sameName(existing.name, value.name)) {
+            if (equalsIgnoringAsciiCase(existing.name, value.name)) {
                 existing = std::move(value);
                 replaced = true;
                 break;
             }
         }
-        if (!replaced) values.push_back(std::move(value));
+        if (!replaced)
+            values.push_back(std::move(value));
     }
     return values;
 }
@@ -178,21 +180,25 @@ std::string PreferencesStore::filePath(StoreKey key) const {
 }
 
 std::vector<StoreValue> PreferencesStore::load(StoreKey key) const {
-    if (folder_.empty()) return {};
+    if (folder_.empty())
+        return {};
     std::string bytes;
-    if (!readWholeFile(filePath(key), bytes)) return {};
+    if (!readWholeFile(filePath(key), bytes))
+        return {};
     return parseStoreText(bytes);
 }
 
 bool PreferencesStore::save(StoreKey key, const std::vector<StoreValue>& values) {
-    if (folder_.empty()) return false;
+    if (folder_.empty())
+        return false;
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
     return writeFileAtomically(filePath(key), storeText(values));
 }
 
 bool PreferencesStore::loadForWrite(StoreKey key, std::vector<StoreValue>& values) const {
-    if (folder_.empty()) return false;
+    if (folder_.empty())
+        return false;
     std::string bytes;
     if (readWholeFile(filePath(key), bytes)) {
         values = parseStoreText(bytes);
@@ -207,9 +213,10 @@ bool PreferencesStore::loadForWrite(StoreKey key, std::vector<StoreValue>& value
 bool PreferencesStore::put(StoreKey key, StoreValue value) {
     std::lock_guard guard(lock_);
     std::vector<StoreValue> values;
-    if (!loadForWrite(key, values)) return false;
+    if (!loadForWrite(key, values))
+        return false;
     for (StoreValue& existing : values) {
-        if (sameName(existing.name, value.name)) {
+        if (equalsIgnoringAsciiCase(existing.name, value.name)) {
             existing = std::move(value);
             return save(key, values);
         }
@@ -223,8 +230,10 @@ bool PreferencesStore::readText(StoreKey key, std::string_view name, std::size_t
     std::lock_guard guard(lock_);
     std::vector<StoreValue> values = load(key);
     const StoreValue* v = find(values, name);
-    if (!v || v->kind != StoreValue::Kind::Text) return false;
-    if (limitedLength(v->text) + 1 > bufferBytes) return false;
+    if (!v || v->kind != StoreValue::Kind::Text)
+        return false;
+    if (limitedLength(v->text) + 1 > bufferBytes)
+        return false;
     out = v->text;
     return true;
 }
@@ -241,7 +250,8 @@ bool PreferencesStore::readNumber(StoreKey key, std::string_view name, std::int3
     std::lock_guard guard(lock_);
     std::vector<StoreValue> values = load(key);
     const StoreValue* v = find(values, name);
-    if (!v || v->kind != StoreValue::Kind::Number) return false;
+    if (!v || v->kind != StoreValue::Kind::Number)
+        return false;
     out = v->number;
     return true;
 }
@@ -257,9 +267,10 @@ bool PreferencesStore::writeNumber(StoreKey key, std::string_view name, std::int
 bool PreferencesStore::deleteValue(StoreKey key, std::string_view name) {
     std::lock_guard guard(lock_);
     std::vector<StoreValue> values;
-    if (!loadForWrite(key, values)) return false;
+    if (!loadForWrite(key, values))
+        return false;
     for (auto it = values.begin(); it != values.end(); ++it) {
-        if (sameName(it->name, name)) {
+        if (equalsIgnoringAsciiCase(it->name, name)) {
             values.erase(it);
             return save(key, values);
         }

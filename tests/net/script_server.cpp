@@ -1,4 +1,5 @@
 #include "net/script_server.h"
+#include "services/ascii_text.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -16,18 +17,6 @@ namespace {
 constexpr int kPollMs = 20;
 constexpr auto kPieceGap = std::chrono::milliseconds(30);
 
-bool sameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string ServedRequest::requestLine() const {
@@ -41,7 +30,8 @@ std::string ServedRequest::header(std::string_view name) const {
         at = head.find("\r\n", start);
         std::string_view line = std::string_view(head).substr(start, at - start);
         size_t colon = line.find(':');
-        if (colon != std::string_view::npos && sameNoCase(line.substr(0, colon), name)) {
+        if (colon != std::string_view::npos &&
+            equalsIgnoringAsciiCase(line.substr(0, colon), name)) {
             std::string_view value = line.substr(colon + 1);
             while (!value.empty() && value.front() == ' ')
                 value.remove_prefix(1);
