@@ -1,3 +1,5 @@
 #include "shell/desktop_app.h"
 
-int main(int argc, char** argv) { return rz::runDesktopProgram(argc, argv); }
+int main(int argc, char** argv) {
+    return rz::runDesktopProgram(argc, argv);
+}

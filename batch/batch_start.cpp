@@ -25,7 +25,8 @@ bool refuseOutput(UserChannel& channel, C control, std::string_view hint, std::s
     channel.showBalloonHint(controlId(control), "看这里", HintIcon::Warning, hint);
     channel.showMessage(message, "提示", MessageIcon::Warning);
     channel.closeBalloonHints();
-    if (focus) channel.focusControl(controlId(control));
+    if (focus)
+        channel.focusControl(controlId(control));
     return false;
 }
 
@@ -37,10 +38,12 @@ bool isFolder(const std::string& path) {
 bool makeStructureFolders(const std::string& outputFolder, const std::vector<RunItem>& items,
                           UserChannel& channel) {
     std::vector<std::string> relativeFolders;
-    for (const RunItem& item : items) relativeFolders.push_back(item.relativeFolder);
+    for (const RunItem& item : items)
+        relativeFolders.push_back(item.relativeFolder);
     for (const std::string& prefix : structurePrefixes(relativeFolders)) {
         const std::string folder = outputFolder + prefix;
-        if (isFolder(folder)) continue;
+        if (isFolder(folder))
+            continue;
         if (mkdir(folder.c_str(), 0777) != 0 && !(errno == EEXIST && isFolder(folder))) {
             channel.showMessage("无法创建目标文件夹：[" + folder + "]", "提示", MessageIcon::Error);
             return false;
@@ -55,7 +58,8 @@ std::optional<RunOptions> startBatchRun(const OutputForm& form, const std::vecto
                                         UserChannel& channel, const std::function<bool()>& collect,
                                         PreferencesStore& store, bool rememberForDesktop) {
     reportRunStart("main", static_cast<long>(items.size()));
-    if (!collect()) return std::nullopt;
+    if (!collect())
+        return std::nullopt;
     if (!form.saveToFolderTicked && !form.overwriteTicked) {
         refuseOutput(channel, C::SaveToFolderButton, "请选择图片处理后保存的方式",
                      "请选择图片处理后保存的方式", false);
@@ -63,7 +67,8 @@ std::optional<RunOptions> startBatchRun(const OutputForm& form, const std::vecto
     }
     // The run goes on when config.dat cannot be written; only the next start
     // misses these settings.
-    if (rememberForDesktop) saveSettings(liveSettings(), configFilePath());
+    if (rememberForDesktop)
+        saveSettings(liveSettings(), configFilePath());
     enterProgramFolder();
 
     RunOptions options;
@@ -80,26 +85,33 @@ std::optional<RunOptions> startBatchRun(const OutputForm& form, const std::vecto
             return std::nullopt;
         }
         options.outputFolder = form.outputFolderText;
-        if (options.outputFolder.back() != '/') options.outputFolder += '/';
+        if (options.outputFolder.back() != '/')
+            options.outputFolder += '/';
         options.keepStructure = form.keepStructureTicked;
         if (options.keepStructure && !makeStructureFolders(options.outputFolder, items, channel))
             return std::nullopt;
     }
 
     const ProcessingSettings& s = liveSettings();
-    if (!rememberForDesktop) return options;
-    if (s.bSYText) pushHistoryEntry(store, History::Text, s.sy_text);
-    if (s.bSYImage) pushHistoryEntry(store, History::Picture, s.sy_image);
+    if (!rememberForDesktop)
+        return options;
+    if (s.bSYText)
+        pushHistoryEntry(store, History::Text, s.sy_text);
+    if (s.bSYImage)
+        pushHistoryEntry(store, History::Picture, s.sy_image);
     return options;
 }
 
 void finishBatchRun(const RunOptions& options, bool stopped, UserChannel& channel,
                     PreferencesStore& store, bool recordSaveToPath) {
-    if (stopped) return;
+    if (stopped)
+        return;
     if (!options.overwrite) {
-        if (recordSaveToPath) store.writeText(StoreKey::Main, kSaveToPath, options.outputFolder);
-        if (channel.showMessage("图片批量处理已完成，是否要打开目标文件夹查看处理后的图片？", "完成",
-                                MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes)
+        if (recordSaveToPath)
+            store.writeText(StoreKey::Main, kSaveToPath, options.outputFolder);
+        if (channel.showMessage("图片批量处理已完成，是否要打开目标文件夹查看处理后的图片？",
+                                "完成", MessageIcon::Question,
+                                MessageButtons::YesNo) == MessageAnswer::Yes)
             channel.openFolder(options.outputFolder);
     } else {
         channel.showMessage("图片批量处理已完成", "完成", MessageIcon::Information);

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "batch/picture_format.h"
-#include "services/picture_reading.h"
 #include "services/magick_handles.h"
+#include "services/picture_reading.h"
 
 namespace rz {
 namespace {

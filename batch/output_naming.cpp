@@ -9,11 +9,14 @@ constexpr const char* kResultExtension = ".jpg";
 
 // Removes one trailing "(digits)"; false when there is none.
 bool stripNumberSuffix(std::string& base) {
-    if (base.size() < 3 || base.back() != ')') return false;
+    if (base.size() < 3 || base.back() != ')')
+        return false;
     std::size_t open = base.rfind('(');
-    if (open == std::string::npos || open + 2 > base.size() - 1) return false;
+    if (open == std::string::npos || open + 2 > base.size() - 1)
+        return false;
     for (std::size_t i = open + 1; i + 1 < base.size(); ++i)
-        if (base[i] < '0' || base[i] > '9') return false;
+        if (base[i] < '0' || base[i] > '9')
+            return false;
     base.erase(open);
     return true;
 }
@@ -33,16 +36,20 @@ std::string outputCandidate(const std::string& outputFolder, const std::string& 
         name += '/';
     }
     name += base;
-    if (i >= 2) name += "(" + std::to_string(i) + ")";
+    if (i >= 2)
+        name += "(" + std::to_string(i) + ")";
     name += kResultExtension;
     return name;
 }
 
 std::string chooseOutputName(const std::string& outputFolder, const std::string& relativeFolder,
-                             bool keepStructure, const std::string& base, const ExistsTest& exists) {
+                             bool keepStructure, const std::string& base,
+                             const ExistsTest& exists) {
     for (int i = 1;; ++i) {
-        std::string candidate = outputCandidate(outputFolder, relativeFolder, keepStructure, base, i);
-        if (!exists(candidate)) return candidate;
+        std::string candidate =
+            outputCandidate(outputFolder, relativeFolder, keepStructure, base, i);
+        if (!exists(candidate))
+            return candidate;
     }
 }
 
@@ -58,11 +65,14 @@ std::vector<std::string> structurePrefixes(const std::vector<std::string>& relat
     std::vector<std::string> prefixes;
     std::set<std::string> seen;
     for (const std::string& folder : relativeFolders) {
-        if (folder.empty()) continue;
+        if (folder.empty())
+            continue;
         for (std::size_t pos = folder.find('/');; pos = folder.find('/', pos + 1)) {
             std::string prefix = folder.substr(0, pos);
-            if (!prefix.empty() && seen.insert(prefix).second) prefixes.push_back(prefix);
-            if (pos == std::string::npos) break;
+            if (!prefix.empty() && seen.insert(prefix).second)
+                prefixes.push_back(prefix);
+            if (pos == std::string::npos)
+                break;
         }
     }
     return prefixes;

@@ -5,9 +5,11 @@
 namespace rz {
 
 int progressDivisor(long total) {
-    if (total <= 65535) return 1;
+    if (total <= 65535)
+        return 1;
     long b = 2;
-    while (total / b > 65535) ++b;
+    while (total / b > 65535)
+        ++b;
     return static_cast<int>(b);
 }
 
@@ -29,7 +31,8 @@ OutputModeState outputModesAfterRun(int picSaveMode, OutputModeState s) {
             s.folderFieldEnabled = true;
             break;
         default:
-            if (s.saveToFolder) s.folderFieldEnabled = true;
+            if (s.saveToFolder)
+                s.folderFieldEnabled = true;
             break;
     }
     return s;

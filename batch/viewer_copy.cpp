@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "services/atomic_file.h"
 #include "services/colour_space.h"
 #include "services/picture_reading.h"
-#include "services/atomic_file.h"
 #include "services/program_folders.h"
 
 namespace rz {

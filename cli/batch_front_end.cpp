@@ -28,7 +28,9 @@ namespace {
 
 std::atomic<bool> gCancel{false};
 
-extern "C" void onInterrupt(int) { gCancel.store(true); }
+extern "C" void onInterrupt(int) {
+    gCancel.store(true);
+}
 
 // The pictures of one run, each once, as the picture list would hold them.
 class HeadlessPictureList {
@@ -38,8 +40,10 @@ public:
 
     // False when the path was given but could not be added.
     bool addPicture(const std::string& path, const std::string& relativeFolder) {
-        if (!seen_.insert(path).second) return true;  // already listed: skipped silently
-        if (classifyPictureFile(path, parseFileFormat_, ClassifyPurpose::AddToList) <= 0) return false;
+        if (!seen_.insert(path).second)
+            return true;  // already listed: skipped silently
+        if (classifyPictureFile(path, parseFileFormat_, ClassifyPurpose::AddToList) <= 0)
+            return false;
         items_.push_back({path, fileNamePart(path), relativeFolder, 0, 0});
         return true;
     }
@@ -49,13 +53,16 @@ public:
     bool addPath(const std::string& given, bool recursive) {
         std::error_code ec;
         std::string path = std::filesystem::absolute(given, ec).lexically_normal().string();
-        if (path.size() > 1 && path.back() == '/') path.pop_back();
-        if (folderExists(path)) return addFolder(path, recursive);
+        if (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        if (folderExists(path))
+            return addFolder(path, recursive);
         if (!fileExists(path)) {
             channel_.line("找不到文件或文件夹：" + given);
             return false;
         }
-        if (!acceptPickedPath(channel_, path, PickerKind::OpenMultiple)) return false;
+        if (!acceptPickedPath(channel_, path, PickerKind::OpenMultiple))
+            return false;
         return addPicture(path, "");
     }
 
@@ -63,20 +70,24 @@ public:
 
 private:
     bool addFolder(const std::string& folder, bool recursive) {
-        if (refuseRootInMainPicker(channel_, folder)) return false;
+        if (refuseRootInMainPicker(channel_, folder))
+            return false;
         PathList folders{folder};
-        if (recursive && collectSubfolders(channel_, folder, folders, true) == WalkResult::PathTooLong)
+        if (recursive &&
+            collectSubfolders(channel_, folder, folders, true) == WalkResult::PathTooLong)
             exitAfterOverlongPath();
         PathList pictures;
         for (const std::string& f : folders)
-            if (collectPictures(channel_, f, pictures) == WalkResult::PathTooLong) exitAfterOverlongPath();
+            if (collectPictures(channel_, f, pictures) == WalkResult::PathTooLong)
+                exitAfterOverlongPath();
         if (pictures.empty()) {
             channel_.showMessage("在[" + folder + "]中没有找到可处理的图片。", "提示",
                                  MessageIcon::Warning, MessageButtons::Ok);
             return true;
         }
         bool all = true;
-        for (const std::string& p : pictures) all &= addPicture(p, relativeFolder(folder, p));
+        for (const std::string& p : pictures)
+            all &= addPicture(p, relativeFolder(folder, p));
         return all;
     }
 
@@ -91,7 +102,8 @@ public:
     ConsoleProgress(ConsoleChannel& channel, long total, bool quiet)
         : channel_(channel), total_(total), quiet_(quiet) {}
     void pictureStarted(long started) override {
-        if (!quiet_) channel_.line(progressText(total_, started));
+        if (!quiet_)
+            channel_.line(progressText(total_, started));
     }
 
 private:
@@ -101,7 +113,8 @@ private:
 };
 
 bool loadRunSettings(const BatchCommand& command, ConsoleChannel& channel) {
-    if (command.settingsFile.empty()) return loadStartupSettings(channel);
+    if (command.settingsFile.empty())
+        return loadStartupSettings(channel);
     ProcessingSettings s{};
     if (!loadSettings(s, command.settingsFile)) {
         channel.showMessage("无法读取图片处理设置文件:[" + command.settingsFile + "]", "提示",
@@ -115,18 +128,21 @@ bool loadRunSettings(const BatchCommand& command, ConsoleChannel& channel) {
 // The sRGB profile is loaded when the settings ask for it; when it cannot be,
 // the option is dropped as the panel would untick it.
 void loadProfilesFor(ProcessingSettings& s, ConsoleChannel& channel) {
-    if (s.bUseSRGB_ICC && !loadSrgbProfile(channel)) s.bUseSRGB_ICC = 0;
+    if (s.bUseSRGB_ICC && !loadSrgbProfile(channel))
+        s.bUseSRGB_ICC = 0;
 }
 
 }  // namespace
 
 int runBatchCommand(const BatchCommand& command, ConsoleChannel& channel) {
-    if (!loadRunSettings(command, channel)) return kExitNothingStarted;
+    if (!loadRunSettings(command, channel))
+        return kExitNothingStarted;
     loadProfilesFor(liveSettings(), channel);
 
     HeadlessPictureList list(channel, appPreferences().is_read_file_parse_file_format != 0);
     bool allAdded = true;
-    for (const std::string& path : command.paths) allAdded &= list.addPath(path, command.recursive);
+    for (const std::string& path : command.paths)
+        allAdded &= list.addPath(path, command.recursive);
     if (list.items().empty()) {
         channel.line("没有可处理的图片。");
         return kExitNothingStarted;
@@ -144,22 +160,26 @@ int runBatchCommand(const BatchCommand& command, ConsoleChannel& channel) {
     form.outputFolderText = command.outputFolder;
     form.keepStructureTicked = command.keepStructure;
     auto options = startBatchRun(form, list.items(), channel, collect, userPreferences(), false);
-    if (!options) return kExitNothingStarted;
+    if (!options)
+        return kExitNothingStarted;
     options->workers = command.jobs > 0 ? command.jobs : defaultWorkerCount();
 
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
     ConsoleProgress progress(channel, static_cast<long>(list.items().size()), command.quiet);
-    RunOutcome outcome = runBatch(list.items(), *options, currentPipelineContext(), progress, gCancel);
+    RunOutcome outcome =
+        runBatch(list.items(), *options, currentPipelineContext(), progress, gCancel);
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
 
     if (outcome.stopped) {
-        channel.line("已停止：处理了 " + std::to_string(outcome.written + outcome.failed) + " 张图片。");
+        channel.line("已停止：处理了 " + std::to_string(outcome.written + outcome.failed) +
+                     " 张图片。");
         return kExitSomeFailed;
     }
     channel.line("图片批量处理已完成");
-    if (!options->overwrite) channel.line("处理后的图片保存在：" + options->outputFolder);
+    if (!options->overwrite)
+        channel.line("处理后的图片保存在：" + options->outputFolder);
     return outcome.failed == 0 && allAdded ? kExitAllWritten : kExitSomeFailed;
 }
 
@@ -181,9 +201,11 @@ int batchMain(int argc, char** argv) {
     BatchCommand command = *parsed.command;
     auto absolute = [](std::string& path) {
         std::error_code ec;
-        if (!path.empty()) path = std::filesystem::absolute(path, ec).lexically_normal().string();
+        if (!path.empty())
+            path = std::filesystem::absolute(path, ec).lexically_normal().string();
     };
-    for (std::string& path : command.paths) absolute(path);
+    for (std::string& path : command.paths)
+        absolute(path);
     absolute(command.settingsFile);
     absolute(command.outputFolder);
 

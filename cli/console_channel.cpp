@@ -10,10 +10,12 @@ std::string forTerminal(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
         out += text[i];
     }
-    while (!out.empty() && out.back() == '\n') out.pop_back();
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
     return out;
 }
 
@@ -52,10 +54,16 @@ void ConsoleChannel::showTimedBalloonHint(ControlId control, std::string_view ti
     showBalloonHint(control, title, icon, text, atPointer);
 }
 
-void ConsoleChannel::logInfo(std::string_view text) { write(text); }
+void ConsoleChannel::logInfo(std::string_view text) {
+    write(text);
+}
 
-void ConsoleChannel::revealFile(const std::string& path) { write(path); }
+void ConsoleChannel::revealFile(const std::string& path) {
+    write(path);
+}
 
-void ConsoleChannel::line(std::string_view text) { write(text); }
+void ConsoleChannel::line(std::string_view text) {
+    write(text);
+}
 
 }  // namespace rz

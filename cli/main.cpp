@@ -1,3 +1,5 @@
 #include "cli/batch_front_end.h"
 
-int main(int argc, char** argv) { return rz::batchMain(argc, argv); }
+int main(int argc, char** argv) {
+    return rz::batchMain(argc, argv);
+}

@@ -9,25 +9,30 @@ BorderPlan planBorder(long W, long H, int location, long S, long P, bool resizeO
     BorderPlan plan;
     plan.frame = S;
     plan.padding = P;
-    if (location != 1) return plan;
+    if (location != 1)
+        return plan;
 
     plan.crop = true;
     long cw = W - 2 * S - 2 * P;
     long ch = H - 2 * S - 2 * P;
-    if (cw <= 0) cw = 1;
-    if (ch <= 0) ch = 1;
+    if (cw <= 0)
+        cw = 1;
+    if (ch <= 0)
+        ch = 1;
     plan.cropWidth = cw;
     plan.cropHeight = ch;
     plan.cropX = W <= S + P ? W / 2 : S + P;
     plan.cropY = H <= S + P ? H / 2 : S + P;
-    if (!resizeOn) return plan;
+    if (!resizeOn)
+        return plan;
 
     // A resized picture keeps its size: frame and padding give way on the
     // shorter side when they do not fit.
     const long M = W > H ? H : W;
     const long c = W > H ? ch : cw;
     long t = M - c;
-    if (t % 2 != 0) t -= 1;
+    if (t % 2 != 0)
+        t -= 1;
     if (2 * S + c > M) {
         const long s = t / 2;
         plan.frame = s;

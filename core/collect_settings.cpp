@@ -18,20 +18,26 @@ constexpr std::size_t kMaxWatermarkTextBytes = kSyTextCapacity - 1;
 constexpr std::size_t kMaxFontNameBytes = kFontNameCapacity - 1;
 constexpr std::size_t kMaxPicturePathBytes = kSyImageCapacity - 1;
 
-bool isTrimmed(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isTrimmed(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::string trim(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = text.size();
-    while (begin < end && isTrimmed(text[begin])) ++begin;
-    while (end > begin && isTrimmed(text[end - 1])) --end;
+    while (begin < end && isTrimmed(text[begin]))
+        ++begin;
+    while (end > begin && isTrimmed(text[end - 1]))
+        --end;
     return std::string(text.substr(begin, end - begin));
 }
 
 bool isDigits(std::string_view text) {
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     for (char c : text) {
-        if (c < '0' || c > '9') return false;
+        if (c < '0' || c > '9')
+            return false;
     }
     return true;
 }
@@ -53,28 +59,36 @@ int readInt(std::string_view text) {
     std::int64_t value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         value = value * 10 + (text[i] - '0');
-        if (value > INT32_MAX) value = std::int64_t{INT32_MAX} + 1;
+        if (value > INT32_MAX)
+            value = std::int64_t{INT32_MAX} + 1;
     }
-    if (negative) value = -value;
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
+    if (negative)
+        value = -value;
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
     return static_cast<int>(value);
 }
 
 // The percent size; locale-independent, a text without a number reads 0.
 double readDouble(std::string_view text) {
     std::size_t i = 0;
-    while (i < text.size() && isTrimmed(text[i])) ++i;
-    if (i < text.size() && text[i] == '+') ++i;
+    while (i < text.size() && isTrimmed(text[i]))
+        ++i;
+    if (i < text.size() && text[i] == '+')
+        ++i;
     double value = 0.0;
     auto r = std::from_chars(text.data() + i, text.data() + text.size(), value);
-    if (r.ec != std::errc()) return 0.0;
+    if (r.ec != std::errc())
+        return 0.0;
     return value;
 }
 
 bool hasNonAscii(std::string_view text) {
     for (unsigned char c : text) {
-        if (c >= 0x80) return true;
+        if (c >= 0x80)
+            return true;
     }
     return false;
 }
@@ -83,7 +97,8 @@ bool hasNonAscii(std::string_view text) {
 // drawn or stored in the line-based settings file.
 std::string singleLine(std::string text) {
     for (char& c : text) {
-        if (c == '\r' || c == '\n') c = ' ';
+        if (c == '\r' || c == '\n')
+            c = ' ';
     }
     return text;
 }
@@ -131,7 +146,8 @@ struct AnchorTexts {
 bool collectMargin(Refusal& refuse, int anchor, const std::string& offsetText, C control,
                    const AnchorTexts& texts, int& out) {
     std::string text = trim(offsetText);
-    if (text.size() > 4) text.resize(4);
+    if (text.size() > 4)
+        text.resize(4);
     if (anchor == 0) {
         out = isDigits(text) ? readInt(text) : 16;
         return true;
@@ -233,11 +249,13 @@ bool collectTextWatermark(ProcessingSettings& s, SettingsPanelState& p, Refusal&
     s.bSYText = 1;
 
     std::string text = singleLine(trim(p.watermarkText));
-    if (!fitsGbk(text)) return refuseNonGbk(refuse, text, C::WatermarkText);
+    if (!fitsGbk(text))
+        return refuseNonGbk(refuse, text, C::WatermarkText);
     text = trim(cutToGbkBytes(text, kMaxWatermarkTextBytes));
 
     std::string font = trim(p.fontName);
-    if (!fitsGbk(font)) return refuseNonGbk(refuse, font, C::FontList);
+    if (!fitsGbk(font))
+        return refuseNonGbk(refuse, font, C::FontList);
     font = cutToGbkBytes(font, kMaxFontNameBytes);
     s.sy_text_fontName = font;
 
@@ -263,7 +281,8 @@ bool collectTextWatermark(ProcessingSettings& s, SettingsPanelState& p, Refusal&
     s.sy_text = text;
 
     std::string size = trim(p.fontSizeText);
-    if (size.empty() || size[0] == '-' || readInt(size) < 1) p.fontSizeText = "26";
+    if (size.empty() || size[0] == '-' || readInt(size) < 1)
+        p.fontSizeText = "26";
     s.sy_text_fontSize = readInt(p.fontSizeText);
 
     s.sy_text_w_direction = p.textHorizontalAnchor;
@@ -291,11 +310,13 @@ bool collectTextWatermark(ProcessingSettings& s, SettingsPanelState& p, Refusal&
 
     s.sy_text_opacity = p.textOpacitySlider;
     s.bTiled = p.textTiledTicked ? 1 : 0;
-    if (p.textTiledTicked) s.nTiledSpacing = p.textSpacingSlider;
+    if (p.textTiledTicked)
+        s.nTiledSpacing = p.textSpacingSlider;
 
     if (!p.ratioTicked) {
         s.bTextSizeScale = 0;
-        if (hooks.renderTextOverlay) hooks.renderTextOverlay(s);
+        if (hooks.renderTextOverlay)
+            hooks.renderTextOverlay(s);
         return true;
     }
     std::string ratio = trim(p.ratioText);
@@ -336,7 +357,8 @@ bool collectPictureWatermark(ProcessingSettings& s, const SettingsPanelState& p,
     s.bSYImage = 1;
 
     std::string path = trim(p.picturePath);
-    if (!fitsGbk(path)) return refuseNonGbk(refuse, path, C::PicturePath);
+    if (!fitsGbk(path))
+        return refuseNonGbk(refuse, path, C::PicturePath);
     path = cutToGbkBytes(path, kMaxPicturePathBytes);
     auto refusePicture = [&](const char* text) {
         refuse.scroll(ScrollRequest::Top);
@@ -345,7 +367,8 @@ bool collectPictureWatermark(ProcessingSettings& s, const SettingsPanelState& p,
         return refuse.focus(C::PictureChooseButton);
     };
     if (!path.empty()) {
-        if (!pathExists(path)) return refusePicture("水印图片不存在，请重新选择");
+        if (!pathExists(path))
+            return refusePicture("水印图片不存在，请重新选择");
         if (!passes(hooks.checkPictureFile, path)) {
             return refusePicture("水印图片格式不对，请重新选择");
         }
@@ -370,7 +393,8 @@ bool collectPictureWatermark(ProcessingSettings& s, const SettingsPanelState& p,
         return false;
     }
     s.sy_image_tiled = p.pictureTiledTicked ? 1 : 0;
-    if (p.pictureTiledTicked) s.sy_image_tiled_spacing = p.pictureSpacingSlider;
+    if (p.pictureTiledTicked)
+        s.sy_image_tiled_spacing = p.pictureSpacingSlider;
     s.sy_image_opacity = p.pictureOpacitySlider;
 
     if (!passes(hooks.preparePictureOverlay, path, s.sy_image_rotate, s.sy_image_opacity)) {
@@ -391,11 +415,14 @@ void collectPlainOptions(ProcessingSettings& s, const SettingsPanelState& p) {
     }
 
     s.bLight = p.brightnessTicked ? 1 : 0;
-    if (p.brightnessTicked) s.lightValue = p.brightnessSlider;
+    if (p.brightnessTicked)
+        s.lightValue = p.brightnessSlider;
     s.bContrast = p.contrastTicked ? 1 : 0;
-    if (p.contrastTicked) s.contrastValue = p.contrastSlider;
+    if (p.contrastTicked)
+        s.contrastValue = p.contrastSlider;
     s.bClearly = p.clarityTicked ? 1 : 0;
-    if (p.clarityTicked) s.clearlyValue = p.claritySlider;
+    if (p.clarityTicked)
+        s.clearlyValue = p.claritySlider;
 
     s.bConvertBlackToWhite = p.blackAndWhiteTicked ? 1 : 0;
     s.bRemovePhotoOtherInfo = p.removeExifTicked ? 1 : 0;
@@ -447,11 +474,15 @@ CollectHooks& collectHooks() {
 bool collectSettings(ProcessingSettings& s, SettingsPanelState& panel, UserChannel& channel,
                      const CollectHooks& hooks) {
     Refusal refuse(channel);
-    if (!collectResize(s, panel, refuse)) return false;
+    if (!collectResize(s, panel, refuse))
+        return false;
     s.bZoomSameScale = panel.keepRatioTicked ? 1 : 0;
-    if (!collectCompression(s, panel, refuse)) return false;
-    if (!collectTextWatermark(s, panel, refuse, hooks)) return false;
-    if (!collectPictureWatermark(s, panel, refuse, hooks)) return false;
+    if (!collectCompression(s, panel, refuse))
+        return false;
+    if (!collectTextWatermark(s, panel, refuse, hooks))
+        return false;
+    if (!collectPictureWatermark(s, panel, refuse, hooks))
+        return false;
     collectPlainOptions(s, panel);
     return collectDpi(s, panel, refuse);
 }

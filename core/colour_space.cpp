@@ -33,14 +33,17 @@ void applyProfile(MagickWand* picture, const std::string& profile) {
 void convertColourSpace(MagickWand* picture, int fromFilter, int target, bool useSrgbIcc,
                         const std::string& srgbProfile, const std::string& cmykDefaultProfile) {
     const ColorspaceType current = MagickGetImageColorspace(picture);
-    if (!selected(current, fromFilter)) return;
+    if (!selected(current, fromFilter))
+        return;
     if (current == CMYKColorspace && !hasEmbeddedIcc(picture) && !cmykDefaultProfile.empty())
         applyProfile(picture, cmykDefaultProfile);
 
     if (target == 1 || target == 2) {
         const ColorspaceType wanted = target == 1 ? RGBColorspace : sRGBColorspace;
-        if (useSrgbIcc && !srgbProfile.empty()) applyProfile(picture, srgbProfile);
-        if (current != wanted) MagickTransformImageColorspace(picture, wanted);
+        if (useSrgbIcc && !srgbProfile.empty())
+            applyProfile(picture, srgbProfile);
+        if (current != wanted)
+            MagickTransformImageColorspace(picture, wanted);
     } else if (current != CMYKColorspace) {
         MagickTransformImageColorspace(picture, CMYKColorspace);
     }

@@ -5,9 +5,12 @@
 namespace rz {
 
 int rebaseQuality(const RebaseInputs& in, int q) {
-    if (in.textWatermark && (!in.compression || in.quality >= 90)) return q >= 90 ? q : 90;
-    if (in.pictureWatermark) return q <= 89 ? 90 : 0;
-    if (in.border && q <= 89) return 90;
+    if (in.textWatermark && (!in.compression || in.quality >= 90))
+        return q >= 90 ? q : 90;
+    if (in.pictureWatermark)
+        return q <= 89 ? 90 : 0;
+    if (in.border && q <= 89)
+        return 90;
     return 0;
 }
 
@@ -25,8 +28,10 @@ MagickWandPtr rebaseJpeg(MagickWandPtr picture, int quality) {
 }
 
 std::string jpegExtentOption(const CompressionInputs& in) {
-    if (!in.compression || in.qualityMode != 1) return {};
-    if (in.maxFileSize < 1 || in.maxFileSize > 999998) return {};
+    if (!in.compression || in.qualityMode != 1)
+        return {};
+    if (in.maxFileSize < 1 || in.maxFileSize > 999998)
+        return {};
     return std::to_string(in.maxFileSize) + "kb";
 }
 

@@ -7,7 +7,9 @@
 namespace rz {
 namespace {
 
-std::string number(int v) { return std::to_string(v); }
+std::string number(int v) {
+    return std::to_string(v);
+}
 
 std::string percentText(float v) {
     char text[32];
@@ -15,7 +17,9 @@ std::string percentText(float v) {
     return text;
 }
 
-int slider(int v, int low, int high) { return std::clamp(v, low, high); }
+int slider(int v, int low, int high) {
+    return std::clamp(v, low, high);
+}
 
 }  // namespace
 

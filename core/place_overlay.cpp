@@ -28,13 +28,16 @@ long anchoredPosition(int code, long pictureSide, long overlaySide, long margin)
 
 std::vector<long> tilePositions(long anchored, long pictureSide, long overlaySide, long spacing) {
     const long step = overlaySide + spacing;
-    if (step <= 0) return {anchored};
+    if (step <= 0)
+        return {anchored};
     long first = anchored;
-    while (first > -overlaySide) first -= step;
+    while (first > -overlaySide)
+        first -= step;
     std::vector<long> positions;
     for (long p = first;; p += step) {
         positions.push_back(p);
-        if (p >= pictureSide) break;
+        if (p >= pictureSide)
+            break;
     }
     return positions;
 }
@@ -42,7 +45,8 @@ std::vector<long> tilePositions(long anchored, long pictureSide, long overlaySid
 void placeOverlay(MagickWand* picture, MagickWand* overlay, int horizontalCode,
                   long horizontalMargin, int verticalCode, long verticalMargin, bool tiled,
                   long spacing) {
-    if (!picture || !overlay) return;
+    if (!picture || !overlay)
+        return;
     const long W = static_cast<long>(MagickGetImageWidth(picture));
     const long H = static_cast<long>(MagickGetImageHeight(picture));
     const long w = static_cast<long>(MagickGetImageWidth(overlay));
@@ -56,7 +60,8 @@ void placeOverlay(MagickWand* picture, MagickWand* overlay, int horizontalCode,
     const std::vector<long> columns = tilePositions(x, W, w, spacing);
     const std::vector<long> rows = tilePositions(y, H, h, spacing);
     for (long row : rows)
-        for (long column : columns) MagickCompositeImage(picture, overlay, OverCompositeOp, column, row);
+        for (long column : columns)
+            MagickCompositeImage(picture, overlay, OverCompositeOp, column, row);
 }
 
 std::string colorToHtml(std::uint32_t colorref) {

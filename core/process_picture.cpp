@@ -33,7 +33,8 @@ std::string formatOf(MagickWand* picture) {
 // orientation tag is reset so no viewer turns the result a second time.
 void turnUpright(MagickWand* picture) {
     OrientationType o = MagickGetImageOrientation(picture);
-    if (o == UndefinedOrientation || o == TopLeftOrientation) return;
+    if (o == UndefinedOrientation || o == TopLeftOrientation)
+        return;
     MagickAutoOrientImage(picture);
     MagickSetImageOrientation(picture, TopLeftOrientation);
 }
@@ -43,9 +44,12 @@ void turnUpright(MagickWand* picture) {
 // the cost of a photo. Only when nothing before the resize depends on the
 // decoded size: a DPI resample does.
 long shrinkOnLoadSide(const ProcessingSettings& s) {
-    if (!s.bSize || s.zoomUnit != 0 || s.sizeValue <= 0) return 0;
-    if (s.zoomType != 0 && s.zoomType != 2) return 0;
-    if (s.bDpi && s.bDpiResample && s.dpi != -1) return 0;
+    if (!s.bSize || s.zoomUnit != 0 || s.sizeValue <= 0)
+        return 0;
+    if (s.zoomType != 0 && s.zoomType != 2)
+        return 0;
+    if (s.bDpi && s.bDpiResample && s.dpi != -1)
+        return 0;
     return s.sizeValue;
 }
 
@@ -56,8 +60,10 @@ bool transposes(OrientationType o) {
 
 void flattenAlpha(MagickWand* picture, const std::string& format) {
     const bool bmp = format == "BMP" || format == "BMP3" || format == "BMP2";
-    if (bmp) MagickSetImageAlphaChannel(picture, DeactivateAlphaChannel);
-    if (MagickGetImageAlphaChannel(picture) != MagickTrue) return;
+    if (bmp)
+        MagickSetImageAlphaChannel(picture, DeactivateAlphaChannel);
+    if (MagickGetImageAlphaChannel(picture) != MagickTrue)
+        return;
     if (format != "PNG" && format != "PSD") {
         PixelWandPtr white = newPixelWand();
         PixelSetColor(white.get(), "#FFFFFF");
@@ -73,7 +79,8 @@ void removeMetadata(MagickWand* picture) {
 }
 
 void adjust(MagickWand* picture, const ProcessingSettings& s) {
-    if (s.bLight && s.lightValue != 0) MagickBrightnessContrastImage(picture, s.lightValue, 0);
+    if (s.bLight && s.lightValue != 0)
+        MagickBrightnessContrastImage(picture, s.lightValue, 0);
     if (s.bContrast && s.contrastValue != 0)
         MagickBrightnessContrastImage(picture, 0, s.contrastValue);
     if (s.bClearly && s.clearlyValue != 0) {
@@ -122,7 +129,8 @@ PipelineContext currentPipelineContext() {
 PipelineContext workerCopy(const PipelineContext& context) {
     PipelineContext copy = context;
     if (context.pictureOverlay)
-        copy.pictureOverlay.reset(CloneMagickWand(context.pictureOverlay.get()), MagickWandDeleter());
+        copy.pictureOverlay.reset(CloneMagickWand(context.pictureOverlay.get()),
+                                  MagickWandDeleter());
     return copy;
 }
 
@@ -143,7 +151,8 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
         return result;
     }
     const std::string format = formatOf(picture.get());
-    if (format == "PSD" || format == "TIFF") MagickResetIterator(picture.get());
+    if (format == "PSD" || format == "TIFF")
+        MagickResetIterator(picture.get());
     const bool jpegSource = format == "JPEG";
     const int sourceQuality = static_cast<int>(MagickGetImageCompressionQuality(picture.get()));
     PixelSize fullSize;
@@ -151,16 +160,20 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
     const bool decodedSmaller =
         fullSize.width != static_cast<long>(MagickGetImageWidth(picture.get())) ||
         fullSize.height != static_cast<long>(MagickGetImageHeight(picture.get()));
-    if (transposes(MagickGetImageOrientation(picture.get()))) std::swap(fullSize.width, fullSize.height);
+    if (transposes(MagickGetImageOrientation(picture.get())))
+        std::swap(fullSize.width, fullSize.height);
     turnUpright(picture.get());
 
     // 4-7: resolution kept for later, alpha, metadata, rebase of JPEG sources.
     const SourceResolution resolution = readResolution(picture.get());
     flattenAlpha(picture.get(), format);
-    if (s.bRemovePhotoOtherInfo) removeMetadata(picture.get());
+    if (s.bRemovePhotoOtherInfo)
+        removeMetadata(picture.get());
     if (jpegSource) {
-        RebaseInputs in{s.bSYText != 0, s.bQuanlity != 0, s.quanlity, s.bSYImage != 0, s.bBorder != 0};
-        if (int q = rebaseQuality(in, sourceQuality)) picture = rebaseJpeg(std::move(picture), q);
+        RebaseInputs in{s.bSYText != 0, s.bQuanlity != 0, s.quanlity, s.bSYImage != 0,
+                        s.bBorder != 0};
+        if (int q = rebaseQuality(in, sourceQuality))
+            picture = rebaseJpeg(std::move(picture), q);
     }
 
     // 8-13: resolution, the list's turn and mirror, resize, adjustments.
@@ -168,8 +181,10 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
     if (angle > 0 || flip != 0) {
         PixelWandPtr unset = newPixelWand();
         MagickRotateImage(picture.get(), unset.get(), angle);
-        if (flip != 0) MagickFlipImage(picture.get());
-        if (angle % 180 == 90) std::swap(fullSize.width, fullSize.height);
+        if (flip != 0)
+            MagickFlipImage(picture.get());
+        if (angle % 180 == 90)
+            std::swap(fullSize.width, fullSize.height);
     }
     if (s.bSize) {
         if (s.zoomUnit == 1) {
@@ -178,7 +193,8 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
             resizeByPixelsFrom(picture.get(), fullSize, s.zoomType, s.sizeType, s.sizeValue,
                                s.bZoomSameScale != 0);
         } else {
-            resizeByPixels(picture.get(), s.zoomType, s.sizeType, s.sizeValue, s.bZoomSameScale != 0);
+            resizeByPixels(picture.get(), s.zoomType, s.sizeType, s.sizeValue,
+                           s.bZoomSameScale != 0);
         }
     }
     adjust(picture.get(), s);
@@ -208,7 +224,8 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
     if (s.bBorder)
         applyBorder(picture.get(), s.border_location, s.border_size, s.border_padding,
                     static_cast<std::uint32_t>(s.border_color), s.bSize != 0);
-    if (s.bConvertBlackToWhite) MagickTransformImageColorspace(picture.get(), GRAYColorspace);
+    if (s.bConvertBlackToWhite)
+        MagickTransformImageColorspace(picture.get(), GRAYColorspace);
 
     // 20: output.
     if (output == kPreviewOutputPath) {
@@ -236,8 +253,8 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
         return result;
     }
     std::string error;
-    if (!writeFileAtomically(output, std::string_view(reinterpret_cast<const char*>(blob.get()), length),
-                             &error)) {
+    if (!writeFileAtomically(
+            output, std::string_view(reinterpret_cast<const char*>(blob.get()), length), &error)) {
         logWriteFailure(error, source, output);
         return result;
     }

@@ -25,8 +25,8 @@ struct ProcessedPicture {
 // time each hold their own context (the overlays are cloned per worker).
 struct PipelineContext {
     ProcessingSettings settings;
-    std::shared_ptr<MagickWand> pictureOverlay;          // null: none prepared
-    std::shared_ptr<const std::string> srgbProfile;      // null: not loaded
+    std::shared_ptr<MagickWand> pictureOverlay;      // null: none prepared
+    std::shared_ptr<const std::string> srgbProfile;  // null: not loaded
     std::shared_ptr<const std::string> cmykDefaultProfile;
     // Step 17; runs only when the text watermark is on.
     std::function<void(MagickWand* picture, const ProcessingSettings&)> textWatermark;

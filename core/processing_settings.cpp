@@ -177,7 +177,8 @@ bool isCSpace(char c) {
 
 std::string_view skipBlanks(std::string_view v) {
     std::size_t i = 0;
-    while (i < v.size() && isCSpace(v[i])) ++i;
+    while (i < v.size() && isCSpace(v[i]))
+        ++i;
     return v.substr(i);
 }
 
@@ -194,12 +195,15 @@ std::optional<std::uint64_t> leadingMagnitude(std::string_view v, bool& negative
     bool any = false;
     constexpr std::uint64_t kCap = std::uint64_t{1} << 40;  // far beyond 32 bits
     for (char c : v) {
-        if (c < '0' || c > '9') break;
+        if (c < '0' || c > '9')
+            break;
         any = true;
         magnitude = magnitude * 10 + static_cast<unsigned>(c - '0');
-        if (magnitude > kCap) magnitude = kCap;
+        if (magnitude > kCap)
+            magnitude = kCap;
     }
-    if (!any) return std::nullopt;
+    if (!any)
+        return std::nullopt;
     return magnitude;
 }
 
@@ -208,10 +212,13 @@ std::optional<std::uint64_t> leadingMagnitude(std::string_view v, bool& negative
 int parseSigned(std::string_view v) {
     bool negative = false;
     auto m = leadingMagnitude(v, negative);
-    if (!m) return 0;
+    if (!m)
+        return 0;
     std::int64_t value = negative ? -static_cast<std::int64_t>(*m) : static_cast<std::int64_t>(*m);
-    if (value > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<int>::max();
-    if (value < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<int>::min();
+    if (value > std::numeric_limits<std::int32_t>::max())
+        return std::numeric_limits<int>::max();
+    if (value < std::numeric_limits<std::int32_t>::min())
+        return std::numeric_limits<int>::min();
     return static_cast<int>(value);
 }
 
@@ -219,10 +226,12 @@ int parseSigned(std::string_view v) {
 int parseUnsignedBits(std::string_view v) {
     bool negative = false;
     auto m = leadingMagnitude(v, negative);
-    if (!m) return 0;
+    if (!m)
+        return 0;
     std::uint64_t magnitude = *m > 0xFFFFFFFFu ? 0xFFFFFFFFu : *m;
     std::uint32_t bits = static_cast<std::uint32_t>(magnitude);
-    if (negative) bits = static_cast<std::uint32_t>(0u - bits);
+    if (negative)
+        bits = static_cast<std::uint32_t>(0u - bits);
     return static_cast<int>(bits);
 }
 
@@ -230,23 +239,27 @@ int parseUnsignedBits(std::string_view v) {
 // where a decimal comma would otherwise creep in.
 float parseFloat(std::string_view v) {
     v = skipBlanks(v);
-    if (!v.empty() && v[0] == '+') v.remove_prefix(1);
+    if (!v.empty() && v[0] == '+')
+        v.remove_prefix(1);
     float value = 0.0f;
     auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
     (void)ptr;
-    if (ec != std::errc() || !std::isfinite(value)) return 0.0f;
+    if (ec != std::errc() || !std::isfinite(value))
+        return 0.0f;
     return value;
 }
 
 // Longest prefix of GBK bytes of at most `maxBytes` that does not end inside a
 // double-byte character.
 std::string_view cutGbkBytes(std::string_view gbk, std::size_t maxBytes) {
-    if (gbk.size() <= maxBytes) return gbk;
+    if (gbk.size() <= maxBytes)
+        return gbk;
     std::size_t pos = 0;
     while (pos < gbk.size()) {
         auto lead = static_cast<unsigned char>(gbk[pos]);
         std::size_t len = (lead >= 0x81 && lead <= 0xFE && pos + 1 < gbk.size()) ? 2 : 1;
-        if (pos + len > maxBytes) break;
+        if (pos + len > maxBytes)
+            break;
         pos += len;
     }
     return gbk.substr(0, pos);
@@ -254,16 +267,19 @@ std::string_view cutGbkBytes(std::string_view gbk, std::size_t maxBytes) {
 
 const Field* findField(std::string_view key) {
     for (const Field& f : kFields) {
-        if (key == f.key) return &f;
+        if (key == f.key)
+            return &f;
     }
     return nullptr;
 }
 
 void applyLine(ProcessingSettings& s, std::string_view line) {
     auto eq = line.find('=');
-    if (eq == std::string_view::npos || eq > kMaxKeyBytes) return;
+    if (eq == std::string_view::npos || eq > kMaxKeyBytes)
+        return;
     const Field* field = findField(line.substr(0, eq));
-    if (!field) return;
+    if (!field)
+        return;
     std::string_view value = cutGbkBytes(line.substr(eq + 1), kMaxValueBytes);
     switch (field->kind) {
         case Kind::Int:
@@ -280,22 +296,27 @@ void applyLine(ProcessingSettings& s, std::string_view line) {
             // A value that is not GBK (damaged, or another encoding) cannot be shown
             // or written back faithfully: the line is ignored like a malformed one.
             auto utf8 = gbkToUtf8(value);
-            if (!utf8) return;
+            if (!utf8)
+                return;
             s.*(field->text) = cutToGbkBytes(*utf8, field->capacity - 1);
             break;
         }
     }
 }
 
-bool fileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+bool fileExists(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+}
 
 bool readAll(int fd, std::string& out) {
     char buf[8192];
     while (true) {
         ssize_t n = read(fd, buf, sizeof buf);
-        if (n == 0) return true;
+        if (n == 0)
+            return true;
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         out.append(buf, static_cast<std::size_t>(n));
@@ -338,14 +359,19 @@ ProcessingSettings parseSettingsText(std::string_view bytes) {
         auto lf = bytes.find('\n', pos);
         std::string_view line =
             bytes.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
         applyLine(s, line);
-        if (lf == std::string_view::npos) break;
+        if (lf == std::string_view::npos)
+            break;
         pos = lf + 1;
     }
-    if (s.zoomUnit != 0 && s.zoomUnit != 1) s.zoomUnit = 0;
-    if (s.qualityMode != 0 && s.qualityMode != 1) s.qualityMode = 0;
-    if (s.maxFileSize < 1 || s.maxFileSize > 99999) s.maxFileSize = 0;
+    if (s.zoomUnit != 0 && s.zoomUnit != 1)
+        s.zoomUnit = 0;
+    if (s.qualityMode != 0 && s.qualityMode != 1)
+        s.qualityMode = 0;
+    if (s.maxFileSize < 1 || s.maxFileSize > 99999)
+        s.maxFileSize = 0;
     return s;
 }
 
@@ -355,7 +381,8 @@ bool settingsText(const ProcessingSettings& s, std::string& out) {
     char buf[64];
     bool first = true;
     for (const Field& f : kFields) {
-        if (!first) text += "\r\n";
+        if (!first)
+            text += "\r\n";
         first = false;
         text += f.key;
         text += '=';
@@ -373,9 +400,11 @@ bool settingsText(const ProcessingSettings& s, std::string& out) {
             }
             case Kind::Text: {
                 const std::string& value = s.*(f.text);
-                if (value.find_first_of("\r\n") != std::string::npos) return false;
+                if (value.find_first_of("\r\n") != std::string::npos)
+                    return false;
                 auto gbk = utf8ToGbk(value);
-                if (!gbk) return false;
+                if (!gbk)
+                    return false;
                 text += *gbk;
                 break;
             }
@@ -400,7 +429,8 @@ bool loadSettings(ProcessingSettings& s, const std::string& path) {
     int openError = errno;
     if (fd < 0 && isConfigPath(path)) {
         if (openError == ENOENT) {
-            if (writeDefaultSettings(path)) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (writeDefaultSettings(path))
+                fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         } else if (fileExists(path)) {
             // A config.dat that exists but cannot be opened still holds the user's
             // options: it is left alone and read as a file with no keys.
@@ -408,9 +438,11 @@ bool loadSettings(ProcessingSettings& s, const std::string& path) {
             return true;
         }
     }
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     std::string bytes;
-    if (!readAll(fd, bytes)) bytes.clear();  // unreadable: presets only
+    if (!readAll(fd, bytes))
+        bytes.clear();  // unreadable: presets only
     close(fd);
     s = parseSettingsText(bytes);
     return true;
@@ -418,7 +450,8 @@ bool loadSettings(ProcessingSettings& s, const std::string& path) {
 
 bool saveSettings(const ProcessingSettings& s, const std::string& path) {
     std::string text;
-    if (!settingsText(s, text)) return false;
+    if (!settingsText(s, text))
+        return false;
     return writeFileAtomically(path, text);
 }
 
@@ -428,14 +461,16 @@ bool writeDefaultSettings(const std::string& path) {
 
 std::string configFilePath() {
     const std::string& folder = ProgramFolder();
-    if (!folder.empty() && folder.back() == '/') return folder + "config.dat";
+    if (!folder.empty() && folder.back() == '/')
+        return folder + "config.dat";
     return folder + "/config.dat";
 }
 
 bool loadStartupSettings(UserChannel& channel) {
     ProcessingSettings& s = liveSettings();
     s = ProcessingSettings{};
-    if (loadSettings(s, configFilePath())) return true;
+    if (loadSettings(s, configFilePath()))
+        return true;
     channel.showMessage("读取配置信息出错", "提示", MessageIcon::Error);
     // The panel still needs usable values: the built-in defaults, not zeros.
     s = parseSettingsText(defaultSettingsText());

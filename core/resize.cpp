@@ -8,9 +8,13 @@ namespace {
 constexpr long kMaxSide = 9999;
 
 // Integer part plus one when the fraction is at least one half.
-long roundHalfUp(double v) { return static_cast<long>(v + 0.5); }
+long roundHalfUp(double v) {
+    return static_cast<long>(v + 0.5);
+}
 
-long clampSide(long v) { return std::clamp(v, 1L, kMaxSide); }
+long clampSide(long v) {
+    return std::clamp(v, 1L, kMaxSide);
+}
 
 void resizeTo(MagickWand* picture, PixelSize size) {
     MagickResizeImage(picture, static_cast<size_t>(size.width), static_cast<size_t>(size.height),
@@ -29,7 +33,8 @@ std::optional<PixelSize> pixelResizeTarget(PixelSize cur, int zoomType, int size
     const bool shrinkAllowed = zoomType == 0 || zoomType == 2;
     const bool enlargeAllowed = zoomType == 1 || zoomType == 2;
     const long W = cur.width, H = cur.height;
-    if (W <= 0 || H <= 0) return std::nullopt;
+    if (W <= 0 || H <= 0)
+        return std::nullopt;
     if (sizeType == 0) {
         if (c < W && shrinkAllowed) {
             return keepRatio ? PixelSize{c, std::max(1L, roundHalfUp(double(c) * H / W))}
@@ -54,22 +59,28 @@ PixelSize percentResizeTarget(PixelSize cur, int sizeType, double p, bool keepRa
     const long W = cur.width, H = cur.height;
     if (sizeType == 0) {
         const long w = clampSide(roundHalfUp(W * p / 100));
-        if (!keepRatio) return {w, H};
+        if (!keepRatio)
+            return {w, H};
         const long h = roundHalfUp(p * H / 100);
-        if (h <= 0) return {w, 1};
-        if (h > kMaxSide) return {std::max(1L, roundHalfUp(double(W) * kMaxSide / H)), kMaxSide};
+        if (h <= 0)
+            return {w, 1};
+        if (h > kMaxSide)
+            return {std::max(1L, roundHalfUp(double(W) * kMaxSide / H)), kMaxSide};
         return {w, h};
     }
     const long h = roundHalfUp(H * p / 100);
-    if (!keepRatio) return {W, clampSide(h)};
+    if (!keepRatio)
+        return {W, clampSide(h)};
     const long w = roundHalfUp(p * W / 100);
-    if (w > kMaxSide) return {kMaxSide, std::max(1L, roundHalfUp(double(H) * kMaxSide / W))};
+    if (w > kMaxSide)
+        return {kMaxSide, std::max(1L, roundHalfUp(double(H) * kMaxSide / W))};
     return {std::max(1L, w), clampSide(h)};
 }
 
 void resizeByPixels(MagickWand* picture, int zoomType, int sizeType, long sizeValue,
                     bool keepRatio) {
-    if (auto size = pixelResizeTarget(currentSize(picture), zoomType, sizeType, sizeValue, keepRatio))
+    if (auto size =
+            pixelResizeTarget(currentSize(picture), zoomType, sizeType, sizeValue, keepRatio))
         resizeTo(picture, *size);
 }
 

@@ -19,11 +19,13 @@ void applyResolution(MagickWand* picture, const SourceResolution& source, bool s
             x *= 2.54;
             y *= 2.54;
         }
-        if (dpi == -1) return;
+        if (dpi == -1)
+            return;
         MagickSetImageUnits(picture, PixelsPerInchResolution);
         if (resample) {
             MagickSetImageResolution(picture, x, y);
-            if (dpi != x) MagickResampleImage(picture, dpi, dpi, LanczosFilter, 1.0);
+            if (dpi != x)
+                MagickResampleImage(picture, dpi, dpi, LanczosFilter, 1.0);
         } else {
             MagickSetImageResolution(picture, dpi, dpi);
         }
@@ -46,8 +48,10 @@ void applyResolution(MagickWand* picture, const SourceResolution& source, bool s
         case PixelsPerCentimeterResolution: {
             long px = static_cast<long>(x * 2.54);
             long py = static_cast<long>(y * 2.54);
-            if (px < 1) px = static_cast<long>(kDefaultResolution);
-            if (py < 1) py = static_cast<long>(kDefaultResolution);
+            if (px < 1)
+                px = static_cast<long>(kDefaultResolution);
+            if (py < 1)
+                py = static_cast<long>(kDefaultResolution);
             MagickSetImageUnits(picture, PixelsPerInchResolution);
             MagickSetImageResolution(picture, px, py);
             break;

@@ -10,7 +10,8 @@
 namespace {
 
 void check(bool condition) {
-    if (!condition) __builtin_trap();
+    if (!condition)
+        __builtin_trap();
 }
 
 bool fits(const std::string& text, std::size_t capacity) {
@@ -34,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // What the writer makes of it reads back to the same text.
     std::string first;
-    if (!rz::settingsText(s, first)) return 0;
+    if (!rz::settingsText(s, first))
+        return 0;
     rz::ProcessingSettings again = rz::parseSettingsText(first);
     std::string second;
     check(rz::settingsText(again, second));

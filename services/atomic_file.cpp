@@ -16,13 +16,16 @@ namespace {
 
 std::string folderOf(const std::string& path) {
     auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
     return path.substr(0, slash);
 }
 
 void setError(std::string* error, int err) {
-    if (error) *error = std::strerror(err);
+    if (error)
+        *error = std::strerror(err);
 }
 
 // Makes the rename itself durable; a failure here is not worth failing the write.
@@ -64,30 +67,36 @@ bool commitTemporaryFile(const std::string& temporary, const std::string& target
     return true;
 }
 
-void discardTemporaryFile(const std::string& temporary) { unlink(temporary.c_str()); }
+void discardTemporaryFile(const std::string& temporary) {
+    unlink(temporary.c_str());
+}
 
 bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
     AtomicWriteError detail;
-    if (writeFileAtomically(path, bytes, &detail)) return true;
-    if (error) *error = detail.text;
+    if (writeFileAtomically(path, bytes, &detail))
+        return true;
+    if (error)
+        *error = detail.text;
     return false;
 }
 
-bool writeFileAtomically(const std::string& path, std::string_view bytes,
-                         AtomicWriteError* error) {
+bool writeFileAtomically(const std::string& path, std::string_view bytes, AtomicWriteError* error) {
     auto fail = [&](AtomicWriteError::Stage stage, int err) {
-        if (error) *error = {stage, err, std::strerror(err)};
+        if (error)
+            *error = {stage, err, std::strerror(err)};
         return false;
     };
     std::string temp = temporaryPathBeside(path);
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return fail(AtomicWriteError::Stage::Open, errno);
+    if (fd < 0)
+        return fail(AtomicWriteError::Stage::Open, errno);
     const char* p = bytes.data();
     size_t left = bytes.size();
     while (left > 0) {
         ssize_t n = write(fd, p, left);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             int err = errno;
             close(fd);
             unlink(temp.c_str());
@@ -97,7 +106,8 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes,
         left -= static_cast<size_t>(n);
     }
     int err = fsync(fd) == 0 ? 0 : errno;
-    if (close(fd) != 0 && err == 0) err = errno;
+    if (close(fd) != 0 && err == 0)
+        err = errno;
     if (err != 0) {
         unlink(temp.c_str());
         return fail(AtomicWriteError::Stage::Write, err);
@@ -111,10 +121,12 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes,
 
 bool readWholeFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in)
+        return false;
     std::ostringstream ss;
     ss << in.rdbuf();
-    if (in.bad()) return false;
+    if (in.bad())
+        return false;
     out = std::move(ss).str();
     return true;
 }

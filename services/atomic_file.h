@@ -19,8 +19,7 @@ struct AtomicWriteError {
     int error = 0;  // errno
     std::string text;
 };
-bool writeFileAtomically(const std::string& path, std::string_view bytes,
-                         AtomicWriteError* error);
+bool writeFileAtomically(const std::string& path, std::string_view bytes, AtomicWriteError* error);
 
 // For writers that produce the file themselves (the image library writing a
 // JPEG, a download): a temporary name beside `target`, and the final step that

@@ -11,7 +11,8 @@ ScreenPoint balloonAnchor(const ScreenRect& control, int pointerX, bool atPointe
 
 void RememberedHints::remember(std::unique_ptr<OpenHint> hint) {
     std::lock_guard guard(lock_);
-    if (hints_.size() >= kMaxHints) closeAllLocked();
+    if (hints_.size() >= kMaxHints)
+        closeAllLocked();
     hints_.push_back(std::move(hint));
 }
 
@@ -26,7 +27,8 @@ std::size_t RememberedHints::count() const {
 }
 
 void RememberedHints::closeAllLocked() {
-    for (auto& h : hints_) h->close();
+    for (auto& h : hints_)
+        h->close();
     hints_.clear();
 }
 

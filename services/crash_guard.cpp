@@ -22,7 +22,8 @@ size_t formatHex(std::uintptr_t value, char* out) {
         tmp[n++] = "0123456789abcdef"[value & 0xF];
         value >>= 4;
     } while (value != 0);
-    for (size_t i = 0; i < n; ++i) out[i] = tmp[n - 1 - i];
+    for (size_t i = 0; i < n; ++i)
+        out[i] = tmp[n - 1 - i];
     return n;
 }
 
@@ -50,18 +51,21 @@ void installCrashHandler(const std::string& recordPath) {
     sa.sa_sigaction = onFatalSignal;
     sa.sa_flags = SA_SIGINFO | SA_RESETHAND;
     sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) sigaction(sig, &sa, nullptr);
+    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+        sigaction(sig, &sa, nullptr);
 }
 
 std::optional<CrashRecord> takeCrashRecord(const std::string& recordPath) {
     FILE* f = std::fopen(recordPath.c_str(), "r");
-    if (!f) return std::nullopt;
+    if (!f)
+        return std::nullopt;
     unsigned long code = 0;
     unsigned long long address = 0;
     int got = std::fscanf(f, "%lx %llx", &code, &address);
     std::fclose(f);
     std::remove(recordPath.c_str());
-    if (got < 1) return std::nullopt;
+    if (got < 1)
+        return std::nullopt;
     return CrashRecord{code, static_cast<std::uintptr_t>(address)};
 }
 

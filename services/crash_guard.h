@@ -13,7 +13,7 @@ namespace rz {
 void installCrashHandler(const std::string& recordPath);
 
 struct CrashRecord {
-    unsigned long code = 0;  // the signal number
+    unsigned long code = 0;      // the signal number
     std::uintptr_t address = 0;  // faulting address, 0 when the signal has none
 };
 
@@ -26,6 +26,7 @@ std::string crashReportText(const CrashRecord& record);
 std::string crashPagePath(const CrashRecord& record);
 
 inline constexpr const char* kCrashMessage =
-    "Vendaro图片批量处理工具 已停止工作。\n\n出现了一个问题，导致软件停止工作。请进入软件官网联系客服。";
+    "Vendaro图片批量处理工具 "
+    "已停止工作。\n\n出现了一个问题，导致软件停止工作。请进入软件官网联系客服。";
 
 }  // namespace rz

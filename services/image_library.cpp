@@ -56,11 +56,12 @@ bool validateImageMagick() {
     return validateImageMagickWith(pictures, std::size(pictures));
 }
 
-void limitImageLibraryMemory() { MagickSetResourceLimit(MemoryResource, kImageLibraryMemoryLimit); }
+void limitImageLibraryMemory() {
+    MagickSetResourceLimit(MemoryResource, kImageLibraryMemoryLimit);
+}
 
 std::string imageLibraryFailureText(const std::string& programFolder) {
-    std::string text =
-        "系统初始化时发生错误, 无法加载图片处理相关的 dll 文件。\n软件路径：'";
+    std::string text = "系统初始化时发生错误, 无法加载图片处理相关的 dll 文件。\n软件路径：'";
     text += programFolder;
     text += "'\n\n点击【确定】按钮后，进入官网联系客服。";
     return text;

@@ -3,7 +3,8 @@
 namespace rz {
 
 std::string takeMagickException(MagickWand* wand) {
-    if (!wand) return {};
+    if (!wand)
+        return {};
     ExceptionType severity = UndefinedException;
     MagickTextPtr text(MagickGetException(wand, &severity));
     MagickClearException(wand);

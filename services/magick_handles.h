@@ -12,23 +12,27 @@ namespace rz {
 
 struct MagickWandDeleter {
     void operator()(MagickWand* w) const {
-        if (w) DestroyMagickWand(w);
+        if (w)
+            DestroyMagickWand(w);
     }
 };
 struct DrawingWandDeleter {
     void operator()(DrawingWand* w) const {
-        if (w) DestroyDrawingWand(w);
+        if (w)
+            DestroyDrawingWand(w);
     }
 };
 struct PixelWandDeleter {
     void operator()(PixelWand* w) const {
-        if (w) DestroyPixelWand(w);
+        if (w)
+            DestroyPixelWand(w);
     }
 };
 // Blobs, texts and arrays handed out by the library.
 struct MagickMemoryDeleter {
     void operator()(void* p) const {
-        if (p) MagickRelinquishMemory(p);
+        if (p)
+            MagickRelinquishMemory(p);
     }
 };
 
@@ -38,9 +42,15 @@ using PixelWandPtr = std::unique_ptr<PixelWand, PixelWandDeleter>;
 using MagickBlobPtr = std::unique_ptr<unsigned char, MagickMemoryDeleter>;
 using MagickTextPtr = std::unique_ptr<char, MagickMemoryDeleter>;
 
-inline MagickWandPtr newMagickWand() { return MagickWandPtr(NewMagickWand()); }
-inline DrawingWandPtr newDrawingWand() { return DrawingWandPtr(NewDrawingWand()); }
-inline PixelWandPtr newPixelWand() { return PixelWandPtr(NewPixelWand()); }
+inline MagickWandPtr newMagickWand() {
+    return MagickWandPtr(NewMagickWand());
+}
+inline DrawingWandPtr newDrawingWand() {
+    return DrawingWandPtr(NewDrawingWand());
+}
+inline PixelWandPtr newPixelWand() {
+    return PixelWandPtr(NewPixelWand());
+}
 
 // The wand's pending exception text (empty when there is none); clears it.
 std::string takeMagickException(MagickWand* wand);

@@ -21,17 +21,21 @@ void enterProgramFolder() {
     [[maybe_unused]] int ignored = chdir(folder.c_str());
 }
 
-MagickWandPtr openPicture(const std::string& path) { return openPictureAtLeast(path, 0); }
+MagickWandPtr openPicture(const std::string& path) {
+    return openPictureAtLeast(path, 0);
+}
 
 MagickWandPtr openPictureAtLeast(const std::string& path, long minimumSide) {
     auto libraryPath = toLibraryPath(path);
-    if (!libraryPath) return nullptr;
+    if (!libraryPath)
+        return nullptr;
     MagickWandPtr wand = newMagickWand();
     if (minimumSide > 0) {
         const std::string size = std::to_string(minimumSide) + "x" + std::to_string(minimumSide);
         MagickSetOption(wand.get(), "jpeg:size", size.c_str());
     }
-    if (MagickReadImage(wand.get(), libraryPath->c_str()) != MagickTrue) return nullptr;
+    if (MagickReadImage(wand.get(), libraryPath->c_str()) != MagickTrue)
+        return nullptr;
     return wand;
 }
 

@@ -9,22 +9,28 @@
 namespace rz {
 namespace {
 
-std::string bundledFolderUrl() { return "file://" + ExecutableFolder() + "/web/"; }
+std::string bundledFolderUrl() {
+    return "file://" + ExecutableFolder() + "/web/";
+}
 
 }  // namespace
 
-std::string productSiteAddress() { return RORAZERE_PRODUCT_SITE; }
+std::string productSiteAddress() {
+    return RORAZERE_PRODUCT_SITE;
+}
 
 std::string productPageUrl(std::string_view page) {
     std::string site = productSiteAddress();
     if (!site.empty()) {
-        if (site.back() != '/') site += '/';
+        if (site.back() != '/')
+            site += '/';
         return site + std::string(page);
     }
     // The bundled copy of the crash page is plain HTML; its query is kept so the
     // page can show the codes.
     std::string local(page);
-    if (local.rfind("app_crash.asp", 0) == 0) local.replace(0, 13, "app_crash.html");
+    if (local.rfind("app_crash.asp", 0) == 0)
+        local.replace(0, 13, "app_crash.html");
     return bundledFolderUrl() + local;
 }
 

@@ -18,17 +18,21 @@ std::string gExecutableFolder;
 std::string readExecutableFolder() {
     char buf[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return {};
+    if (n <= 0)
+        return {};
     std::string path(buf, static_cast<size_t>(n));
     auto slash = path.rfind('/');
-    if (slash == std::string::npos) return {};
-    if (slash == 0) return "/";
+    if (slash == std::string::npos)
+        return {};
+    if (slash == 0)
+        return "/";
     return path.substr(0, slash);
 }
 
 std::string currentDirectory() {
     char buf[PATH_MAX];
-    if (getcwd(buf, sizeof buf) == nullptr) return ".";
+    if (getcwd(buf, sizeof buf) == nullptr)
+        return ".";
     return buf;
 }
 
@@ -46,7 +50,8 @@ bool makeFolder(const std::string& path) {
 }  // namespace
 
 std::string chooseProgramFolder(const ProgramFolderInputs& in) {
-    if (!in.executableFolder.empty() && in.executableFolderWritable) return in.executableFolder;
+    if (!in.executableFolder.empty() && in.executableFolderWritable)
+        return in.executableFolder;
     std::string data = in.xdgDataHome;
     if (data.empty() || data[0] != '/') {
         if (!in.home.empty()) {
@@ -62,7 +67,8 @@ std::string chooseProgramFolder(const ProgramFolderInputs& in) {
 
 std::string tempFolderFor(std::string_view programFolder) {
     std::string t(programFolder);
-    if (t.empty() || t.back() != '/') t += '/';
+    if (t.empty() || t.back() != '/')
+        t += '/';
     return t + "temp";
 }
 
@@ -77,7 +83,8 @@ bool initProgramFolders() {
     gExecutableFolder = in.executableFolder.empty() ? in.currentDirectory : in.executableFolder;
     gProgramFolder = chooseProgramFolder(in);
     gTempFolder = tempFolderFor(gProgramFolder);
-    if (!makeFolder(gProgramFolder)) return false;
+    if (!makeFolder(gProgramFolder))
+        return false;
     makeFolder(gTempFolder);
     return chdir(gProgramFolder.c_str()) == 0;
 }
@@ -85,14 +92,20 @@ bool initProgramFolders() {
 void setProgramFolderForTesting(const std::string& folder) {
     gProgramFolder = folder;
     gTempFolder = tempFolderFor(folder);
-    if (gExecutableFolder.empty()) gExecutableFolder = readExecutableFolder();
+    if (gExecutableFolder.empty())
+        gExecutableFolder = readExecutableFolder();
     makeFolder(gTempFolder);
 }
 
-const std::string& ProgramFolder() { return gProgramFolder; }
-const std::string& TempFolder() { return gTempFolder; }
+const std::string& ProgramFolder() {
+    return gProgramFolder;
+}
+const std::string& TempFolder() {
+    return gTempFolder;
+}
 const std::string& ExecutableFolder() {
-    if (gExecutableFolder.empty()) gExecutableFolder = readExecutableFolder();
+    if (gExecutableFolder.empty())
+        gExecutableFolder = readExecutableFolder();
     return gExecutableFolder;
 }
 

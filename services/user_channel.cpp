@@ -14,15 +14,25 @@ thread_local ScopedLogCapture* tCapture = nullptr;
 
 }  // namespace
 
-void setProcessChannel(UserChannel* channel) { gChannel.store(channel); }
+void setProcessChannel(UserChannel* channel) {
+    gChannel.store(channel);
+}
 
-UserChannel* processChannel() { return gChannel.load(); }
+UserChannel* processChannel() {
+    return gChannel.load();
+}
 
-ScopedLogCapture::ScopedLogCapture() : previous_(tCapture) { tCapture = this; }
+ScopedLogCapture::ScopedLogCapture() : previous_(tCapture) {
+    tCapture = this;
+}
 
-ScopedLogCapture::~ScopedLogCapture() { tCapture = previous_; }
+ScopedLogCapture::~ScopedLogCapture() {
+    tCapture = previous_;
+}
 
-std::vector<std::string> ScopedLogCapture::take() { return std::exchange(entries_, {}); }
+std::vector<std::string> ScopedLogCapture::take() {
+    return std::exchange(entries_, {});
+}
 
 void logInfo(std::string_view text) {
     if (tCapture) {

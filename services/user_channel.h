@@ -39,8 +39,7 @@ public:
                                  std::string_view text, bool atPointer = false) = 0;
     // A hint that closes itself after `milliseconds`; not remembered.
     virtual void showTimedBalloonHint(ControlId control, std::string_view title, HintIcon icon,
-                                      std::string_view text, bool atPointer,
-                                      int milliseconds) = 0;
+                                      std::string_view text, bool atPointer, int milliseconds) = 0;
     virtual void closeBalloonHints() = 0;
 
     virtual void focusControl(ControlId control) = 0;

@@ -15,7 +15,8 @@ AppEventFilter::AppEventFilter(InfoWindow* infoWindow, QObject* parent)
 bool AppEventFilter::eventFilter(QObject* watched, QEvent* event) {
     // Events reach the filter once per widget in the propagation chain; act only
     // on the window-level delivery.
-    if (!watched->isWidgetType()) return false;
+    if (!watched->isWidgetType())
+        return false;
     switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::NonClientAreaMouseButtonPress:

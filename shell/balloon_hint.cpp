@@ -35,7 +35,8 @@ class OpenBalloon : public OpenHint {
 public:
     explicit OpenBalloon(BalloonHint* hint) : hint_(hint) {}
     void close() override {
-        if (hint_) hint_->deleteLater();
+        if (hint_)
+            hint_->deleteLater();
     }
 
 private:
@@ -44,8 +45,7 @@ private:
 
 }  // namespace
 
-BalloonHint::BalloonHint(QWidget* control, const QString& title, HintIcon icon,
-                         const QString& text)
+BalloonHint::BalloonHint(QWidget* control, const QString& title, HintIcon icon, const QString& text)
     : QWidget(control ? control->window() : nullptr,
               Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       title_(title),
@@ -63,15 +63,18 @@ void BalloonHint::showAt(const QPoint& anchor) {
     QFontMetrics bfm(bold);
     QRect textRect = fm.boundingRect(QRect(0, 0, kMaxTextWidth, 10000), Qt::TextWordWrap, text_);
     int titleHeight = title_.isEmpty() ? 0 : std::max(bfm.height(), 16) + 6;
-    int titleWidth = title_.isEmpty() ? 0 : bfm.horizontalAdvance(title_) + (icon_ != HintIcon::None ? 22 : 0);
+    int titleWidth =
+        title_.isEmpty() ? 0 : bfm.horizontalAdvance(title_) + (icon_ != HintIcon::None ? 22 : 0);
     int w = std::max(textRect.width(), titleWidth) + 2 * kMargin;
     int h = titleHeight + textRect.height() + 2 * kMargin + kArrowHeight;
 
-    QRect screen = QGuiApplication::screenAt(anchor) ? QGuiApplication::screenAt(anchor)->availableGeometry()
-                                                     : QRect(0, 0, 1 << 15, 1 << 15);
+    QRect screen = QGuiApplication::screenAt(anchor)
+                       ? QGuiApplication::screenAt(anchor)->availableGeometry()
+                       : QRect(0, 0, 1 << 15, 1 << 15);
     // Below the control when it fits, above it otherwise.
     arrowUp_ = anchor.y() + h <= screen.bottom();
-    int x = std::clamp(anchor.x() - kArrowWidth, screen.left(), std::max(screen.left(), screen.right() - w));
+    int x = std::clamp(anchor.x() - kArrowWidth, screen.left(),
+                       std::max(screen.left(), screen.right() - w));
     int y = arrowUp_ ? anchor.y() : anchor.y() - h;
     setGeometry(x, y, w, h);
     arrowTip_ = anchor;
@@ -82,8 +85,9 @@ void BalloonHint::showAt(const QPoint& anchor) {
 void BalloonHint::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QRectF body = arrowUp_ ? QRectF(0.5, kArrowHeight + 0.5, width() - 1, height() - kArrowHeight - 1)
-                           : QRectF(0.5, 0.5, width() - 1, height() - kArrowHeight - 1);
+    QRectF body = arrowUp_
+                      ? QRectF(0.5, kArrowHeight + 0.5, width() - 1, height() - kArrowHeight - 1)
+                      : QRectF(0.5, 0.5, width() - 1, height() - kArrowHeight - 1);
     QPoint tip = mapFromGlobal(arrowTip_);
     qreal baseY = arrowUp_ ? body.top() : body.bottom();
     qreal tipX = std::clamp<qreal>(tip.x(), 8, width() - 8);
@@ -110,7 +114,8 @@ void BalloonHint::paintEvent(QPaintEvent*) {
         bold.setBold(true);
         p.setFont(bold);
         p.setPen(Qt::black);
-        p.drawText(QRect(left, top, width() - left - kMargin, 18), Qt::AlignVCenter | Qt::AlignLeft, title_);
+        p.drawText(QRect(left, top, width() - left - kMargin, 18), Qt::AlignVCenter | Qt::AlignLeft,
+                   title_);
         p.setFont(font());
         top += std::max(QFontMetrics(bold).height(), 16) + 6;
     }
@@ -118,7 +123,9 @@ void BalloonHint::paintEvent(QPaintEvent*) {
     p.drawText(QRect(kMargin, top, width() - 2 * kMargin, height()), Qt::TextWordWrap, text_);
 }
 
-void BalloonHint::mousePressEvent(QMouseEvent*) { close(); }
+void BalloonHint::mousePressEvent(QMouseEvent*) {
+    close();
+}
 
 BalloonHints& BalloonHints::instance() {
     static BalloonHints hints;
@@ -127,7 +134,8 @@ BalloonHints& BalloonHints::instance() {
 
 BalloonHint* BalloonHints::create(QWidget* control, const QString& title, HintIcon icon,
                                   const QString& text, bool atPointer) {
-    if (!control) return nullptr;
+    if (!control)
+        return nullptr;
     QRect r(control->mapToGlobal(QPoint(0, 0)), control->size());
     ScreenRect rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
     ScreenPoint anchor = balloonAnchor(rect, QCursor::pos().x(), atPointer);
@@ -139,7 +147,8 @@ BalloonHint* BalloonHints::create(QWidget* control, const QString& title, HintIc
 BalloonHint* BalloonHints::show(QWidget* control, const QString& title, HintIcon icon,
                                 const QString& text, bool atPointer) {
     BalloonHint* hint = create(control, title, icon, text, atPointer);
-    if (hint) remembered_.remember(std::make_unique<OpenBalloon>(hint));
+    if (hint)
+        remembered_.remember(std::make_unique<OpenBalloon>(hint));
     return hint;
 }
 
@@ -147,9 +156,12 @@ void BalloonHints::showTimed(QWidget* control, const QString& title, HintIcon ic
                              const QString& text, bool atPointer, int milliseconds) {
     // A timer on the GUI thread stands in for the short-lived sleeping thread.
     BalloonHint* hint = create(control, title, icon, text, atPointer);
-    if (hint) QTimer::singleShot(milliseconds, hint, [hint] { hint->close(); });
+    if (hint)
+        QTimer::singleShot(milliseconds, hint, [hint] { hint->close(); });
 }
 
-void BalloonHints::closeAll() { remembered_.closeAll(); }
+void BalloonHints::closeAll() {
+    remembered_.closeAll();
+}
 
 }  // namespace rz

@@ -46,8 +46,8 @@ public:
     std::size_t count() const { return remembered_.count(); }
 
 private:
-    BalloonHint* create(QWidget* control, const QString& title, HintIcon icon,
-                        const QString& text, bool atPointer);
+    BalloonHint* create(QWidget* control, const QString& title, HintIcon icon, const QString& text,
+                        bool atPointer);
     RememberedHints remembered_;
 };
 

@@ -8,8 +8,8 @@
 #include "core/app_preferences.h"
 #include "core/icc_profiles.h"
 #include "core/processing_services.h"
-#include "core/text_overlay.h"
 #include "core/processing_settings.h"
+#include "core/text_overlay.h"
 #include "net/reports.h"
 #include "services/crash_guard.h"
 #include "services/image_library.h"
@@ -25,13 +25,16 @@
 namespace rz {
 namespace {
 
-std::string crashRecordPath() { return TempFolder() + "/crash-record"; }
+std::string crashRecordPath() {
+    return TempFolder() + "/crash-record";
+}
 
 // The crash handler cannot show anything; the record it left is turned into the
 // message and the crash page at the next start.
 void reportPreviousCrash(UserChannel& channel) {
     auto record = takeCrashRecord(crashRecordPath());
-    if (!record) return;
+    if (!record)
+        return;
     reportError("AppCrash", crashReportText(*record));
     channel.showMessage(kCrashMessage, "错误", MessageIcon::Error);
     channel.openWebPage(productPageUrl(crashPagePath(*record)));
@@ -58,9 +61,9 @@ int runDesktopProgram(int argc, char** argv) {
         channel.showMessage("无法创建程序文件夹：" + ProgramFolder(), "错误", MessageIcon::Error);
         return -1;
     }
-    loadStartupPreferences(userPreferences(),
-                           QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString(),
-                           channel);
+    loadStartupPreferences(
+        userPreferences(),
+        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString(), channel);
     startReportingClient();
     reportPreviousCrash(channel);
 

@@ -11,8 +11,8 @@ namespace rz {
 namespace {
 
 QString forDisplay(std::u16string_view text) {
-    return QString::fromStdU16String(std::u16string(text)).replace(QStringLiteral("\r\n"),
-                                                                     QStringLiteral("\n"));
+    return QString::fromStdU16String(std::u16string(text))
+        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 }  // namespace
@@ -46,10 +46,13 @@ void InfoWindow::appendEntry(const QString& text) {
         c.insertText(forDisplay(std::u16string_view(text_).substr(before)));
     }
     field_->verticalScrollBar()->setValue(field_->verticalScrollBar()->maximum());
-    if (!isVisible()) show();
+    if (!isVisible())
+        show();
 }
 
-void InfoWindow::toggle() { setVisible(!isVisible()); }
+void InfoWindow::toggle() {
+    setVisible(!isVisible());
+}
 
 void InfoWindow::closeEvent(QCloseEvent* event) {
     event->ignore();

@@ -41,7 +41,8 @@ void MainWindow::placeOnScreen(const QScreen* screen) {
     const int h = mainWindowClientHeight(available.height());
     const int statusHeight = statusBar()->sizeHint().height();
     const int designWidth = std::min(kDesignWidth, available.width() - 8);
-    setMinimumSize(std::min(designWidth, w), std::min(kDesignHeight + statusHeight - 21, h + statusHeight));
+    setMinimumSize(std::min(designWidth, w),
+                   std::min(kDesignHeight + statusHeight - 21, h + statusHeight));
     resize(w, h + statusHeight);
     WindowPosition pos = centredMainWindowPosition(full.width(), available.height(), w, h);
     move(available.left() + pos.x, available.top() + std::max(0, pos.y));

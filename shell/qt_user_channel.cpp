@@ -18,7 +18,9 @@ namespace {
 
 QPointer<InfoWindow> gInfoWindow;
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 QMessageBox::Icon boxIcon(MessageIcon icon) {
     switch (icon) {
@@ -66,9 +68,14 @@ MessageAnswer answerOf(int button) {
 }  // namespace
 
 QtUserChannel::QtUserChannel(QWidget* window, ControlResolver controls, ScrollHandler scroll)
-    : QObject(window), window_(window), controls_(std::move(controls)), scroll_(std::move(scroll)) {}
+    : QObject(window),
+      window_(window),
+      controls_(std::move(controls)),
+      scroll_(std::move(scroll)) {}
 
-void QtUserChannel::setInfoWindow(InfoWindow* window) { gInfoWindow = window; }
+void QtUserChannel::setInfoWindow(InfoWindow* window) {
+    gInfoWindow = window;
+}
 
 void QtUserChannel::onGuiThread(const std::function<void()>& work) {
     if (QThread::currentThread() == qApp->thread()) {
@@ -98,13 +105,12 @@ void QtUserChannel::showBalloonHint(ControlId control, std::string_view title, H
     });
 }
 
-void QtUserChannel::showTimedBalloonHint(ControlId control, std::string_view title,
-                                         HintIcon icon, std::string_view text, bool atPointer,
-                                         int milliseconds) {
+void QtUserChannel::showTimedBalloonHint(ControlId control, std::string_view title, HintIcon icon,
+                                         std::string_view text, bool atPointer, int milliseconds) {
     QString ti = qs(title), te = qs(text);
     onGuiThread([&] {
-        BalloonHints::instance().showTimed(controls_ ? controls_(control) : nullptr, ti, icon,
-                                           te, atPointer, milliseconds);
+        BalloonHints::instance().showTimed(controls_ ? controls_(control) : nullptr, ti, icon, te,
+                                           atPointer, milliseconds);
     });
 }
 
@@ -114,13 +120,15 @@ void QtUserChannel::closeBalloonHints() {
 
 void QtUserChannel::focusControl(ControlId control) {
     onGuiThread([&] {
-        if (QWidget* w = controls_ ? controls_(control) : nullptr) w->setFocus();
+        if (QWidget* w = controls_ ? controls_(control) : nullptr)
+            w->setFocus();
     });
 }
 
 void QtUserChannel::scrollPanel(ScrollRequest where) {
     onGuiThread([&] {
-        if (scroll_) scroll_(where);
+        if (scroll_)
+            scroll_(where);
     });
 }
 
@@ -130,7 +138,8 @@ void QtUserChannel::logInfo(std::string_view text) {
     QMetaObject::invokeMethod(
         qApp,
         [t] {
-            if (gInfoWindow) gInfoWindow->appendEntry(t);
+            if (gInfoWindow)
+                gInfoWindow->appendEntry(t);
         },
         QThread::currentThread() == qApp->thread() ? Qt::DirectConnection : Qt::QueuedConnection);
 }
@@ -146,7 +155,8 @@ void QtUserChannel::revealFile(const std::string& path) {
         // The file manager's own "show this item" where the desktop offers it,
         // else the folder that holds it.
         QDBusMessage call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+            QStringLiteral("org.freedesktop.FileManager1"),
+            QStringLiteral("/org/freedesktop/FileManager1"),
             QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
         call << QStringList{QUrl::fromLocalFile(p).toString()} << QString();
         QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);

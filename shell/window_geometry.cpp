@@ -4,7 +4,8 @@ namespace rz {
 
 int mainWindowClientWidth(int maximisedWidth) {
     int width = kDesignWidth;
-    if (width >= maximisedWidth) width = maximisedWidth - 8;
+    if (width >= maximisedWidth)
+        width = maximisedWidth - 8;
     if (width + 32 < maximisedWidth) {
         width += 24;
     } else if (width + 16 < maximisedWidth) {
@@ -20,7 +21,8 @@ int mainWindowClientHeight(int maximisedHeight) {
     static constexpr Step steps[] = {{928, 928}, {750, 750}, {724, 676}, {666, 642},
                                      {632, 584}, {587, 539}, {563, 515}, {537, 489}};
     for (const Step& s : steps)
-        if (maximisedHeight >= s.atLeast) return s.height;
+        if (maximisedHeight >= s.atLeast)
+            return s.height;
     return kDesignHeight;
 }
 

@@ -17,7 +17,8 @@ class Progress : public RunProgress {
 public:
     void pictureStarted(long started) override {
         counts.push_back(started);
-        if (started == stopAt) cancel->store(true);
+        if (started == stopAt)
+            cancel->store(true);
     }
     void pictureFinished(std::size_t index, bool written) override { finished[index] = written; }
 
@@ -41,7 +42,9 @@ protected:
         test::writeTestFile(path, bytes);
         return {path, fs::path(path).filename().string(), relativeFolder, 0, 0};
     }
-    std::string png(const char* colour = "red") { return test::solidPictureBytes(16, 8, colour, "PNG"); }
+    std::string png(const char* colour = "red") {
+        return test::solidPictureBytes(16, 8, colour, "PNG");
+    }
 
     RunOutcome run(const std::vector<RunItem>& items, RunOptions options) {
         return runBatch(items, options, context, progress, cancel);
@@ -49,7 +52,8 @@ protected:
     std::vector<std::string> namesIn(const std::string& folder) {
         std::vector<std::string> names;
         for (auto& e : fs::recursive_directory_iterator(folder))
-            if (e.is_regular_file()) names.push_back(fs::relative(e.path(), folder).string());
+            if (e.is_regular_file())
+                names.push_back(fs::relative(e.path(), folder).string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -63,10 +67,9 @@ protected:
 };
 
 TEST_F(BatchRun, SameBaseNamesAreNumberedAndNothingIsOverwritten) {
-    std::vector<RunItem> items = {item("a.png", png()),
-                                  item("a.gif", test::solidPictureBytes(8, 8, "blue", "GIF")),
-                                  item("a.jpg", test::solidPictureBytes(8, 8, "green", "JPEG")),
-                                  item("x.y.png", png())};
+    std::vector<RunItem> items = {
+        item("a.png", png()), item("a.gif", test::solidPictureBytes(8, 8, "blue", "GIF")),
+        item("a.jpg", test::solidPictureBytes(8, 8, "green", "JPEG")), item("x.y.png", png())};
     RunOptions options{false, dir.file("out"), false, 1};
     EXPECT_EQ(run(items, options).written, 4);
     EXPECT_EQ(namesIn(dir.file("out")),
@@ -80,8 +83,8 @@ TEST_F(BatchRun, SameBaseNamesAreNumberedAndNothingIsOverwritten) {
 
 TEST_F(BatchRun, KeepStructurePutsResultsBelowTheirRelativeFolders) {
     fs::create_directories(dir.file("out/trip/s"));
-    std::vector<RunItem> items = {item("trip/x.jpg", png(), "trip"), item("trip/s/y.jpg", png(), "trip/s"),
-                                  item("single.png", png())};
+    std::vector<RunItem> items = {item("trip/x.jpg", png(), "trip"),
+                                  item("trip/s/y.jpg", png(), "trip/s"), item("single.png", png())};
     EXPECT_EQ(run(items, {false, dir.file("out") + "/", true, 1}).written, 3);
     EXPECT_EQ(namesIn(dir.file("out")),
               (std::vector<std::string>{"single.jpg", "trip/s/y.jpg", "trip/x.jpg"}));
@@ -102,7 +105,8 @@ TEST_F(BatchRun, OverwriteModeLeavesJpegBytesUnderTheSourceName) {
 
 TEST_F(BatchRun, StoppingFinishesThePictureInHandOnly) {
     std::vector<RunItem> items;
-    for (int i = 0; i < 10; ++i) items.push_back(item("p" + std::to_string(i) + ".png", png()));
+    for (int i = 0; i < 10; ++i)
+        items.push_back(item("p" + std::to_string(i) + ".png", png()));
     progress.stopAt = 5;
     progress.cancel = &cancel;
     RunOutcome outcome = run(items, {false, dir.file("out"), false, 1});
@@ -115,12 +119,18 @@ TEST_F(BatchRun, SeveralWorkersGiveTheSameFilesAndLogsAsOne) {
     // Names that interact: equal bases, a failure between two equal bases (one
     // worker hands its name to the next), a base that already looks numbered.
     std::vector<RunItem> items = {
-        item("d1/a.png", png("red")),       item("d2/a.png", "damaged"),
-        item("d3/a.png", png("blue")),      item("a(2).png", png("green")),
-        item("b.png", png("white")),        item("d4/b.bmp", test::solidPictureBytes(9, 9, "red", "BMP")),
-        item("c.gif", test::animatedGifBytes()), item("d5/a.jpg", png("yellow")),
+        item("d1/a.png", png("red")),
+        item("d2/a.png", "damaged"),
+        item("d3/a.png", png("blue")),
+        item("a(2).png", png("green")),
+        item("b.png", png("white")),
+        item("d4/b.bmp", test::solidPictureBytes(9, 9, "red", "BMP")),
+        item("c.gif", test::animatedGifBytes()),
+        item("d5/a.jpg", png("yellow")),
     };
-    for (int i = 0; i < 12; ++i) items.push_back(item("many/m" + std::to_string(i % 4) + "_" + std::to_string(i) + ".png", png()));
+    for (int i = 0; i < 12; ++i)
+        items.push_back(
+            item("many/m" + std::to_string(i % 4) + "_" + std::to_string(i) + ".png", png()));
     fs::create_directories(dir.file("out1"));
     fs::create_directories(dir.file("out3"));
 
@@ -133,7 +143,9 @@ TEST_F(BatchRun, SeveralWorkersGiveTheSameFilesAndLogsAsOne) {
     std::vector<std::string> names = namesIn(dir.file("out1"));
     EXPECT_EQ(namesIn(dir.file("out3")), names);
     for (const auto& name : names)
-        EXPECT_EQ(test::readTestFile(dir.file("out3/" + name)), test::readTestFile(dir.file("out1/" + name))) << name;
+        EXPECT_EQ(test::readTestFile(dir.file("out3/" + name)),
+                  test::readTestFile(dir.file("out1/" + name)))
+            << name;
     EXPECT_EQ(channel.logs(), oneWorkerLogs);
     EXPECT_EQ(oneWorkerLogs.size(), 2u);  // the damaged picture and the animation
     EXPECT_TRUE(std::is_sorted(parallelProgress.counts.begin(), parallelProgress.counts.end()));

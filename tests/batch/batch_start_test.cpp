@@ -24,7 +24,8 @@ protected:
         std::filesystem::create_directories(dir.file("out"));
     }
     std::optional<RunOptions> start(const OutputForm& form, bool collectPasses = true) {
-        return startBatchRun(form, items, channel, [&] { return collectPasses; }, store);
+        return startBatchRun(
+            form, items, channel, [&] { return collectPasses; }, store);
     }
 
     test::TempFolder dir;
@@ -43,13 +44,21 @@ TEST_F(BatchStart, RefusalsInOrderWithTheirTexts) {
         bool focused;
     };
     const Case cases[] = {
-        {{false, false, "", false}, "请选择图片处理后保存的方式", "请选择图片处理后保存的方式",
-         controlId(SettingsControl::SaveToFolderButton), false},
-        {{true, false, "", false}, "请选择图片处理后保存到的位置", "请选择图片处理后保存到的位置",
-         controlId(SettingsControl::OutputFolderBrowseButton), true},
-        {{true, false, dir.file("missing"), false}, "文件夹不存在，请重新选择",
+        {{false, false, "", false},
+         "请选择图片处理后保存的方式",
+         "请选择图片处理后保存的方式",
+         controlId(SettingsControl::SaveToFolderButton),
+         false},
+        {{true, false, "", false},
+         "请选择图片处理后保存到的位置",
+         "请选择图片处理后保存到的位置",
+         controlId(SettingsControl::OutputFolderBrowseButton),
+         true},
+        {{true, false, dir.file("missing"), false},
+         "文件夹不存在，请重新选择",
          "图片处理后保存到的位置不存在，请重新选择",
-         controlId(SettingsControl::OutputFolderBrowseButton), true},
+         controlId(SettingsControl::OutputFolderBrowseButton),
+         true},
     };
     for (const auto& c : cases) {
         channel.clear();

@@ -78,7 +78,10 @@ TEST(ReadPictureHeader, BmpRules) {
 }
 
 TEST(ReadPictureHeader, JpegFillBytesBeforeAMarker) {
-    const std::string bytes = std::string("\xFF\xD8\xFF\xE0\x00\x04" "ab", 8) +
+    const std::string bytes = std::string(
+                                  "\xFF\xD8\xFF\xE0\x00\x04"
+                                  "ab",
+                                  8) +
                               std::string("\xFF\xFF\xFF\xC0\x00\x11\x08\x01\x2C\x01\x90", 11) +
                               std::string(20, '\0');
     auto info = headerOf(bytes);

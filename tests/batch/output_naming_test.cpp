@@ -11,7 +11,8 @@ namespace {
 TEST(OutputNaming, BaseNameDropsOnlyTheLastExtension) {
     const std::pair<const char*, const char*> cases[] = {
         {"x.y.png", "x.y"}, {"a.jpg", "a"}, {"noext", "noext"}, {".jpg", ""}, {"a(2).png", "a(2)"}};
-    for (auto [name, base] : cases) EXPECT_EQ(baseNameOf(name), base) << name;
+    for (auto [name, base] : cases)
+        EXPECT_EQ(baseNameOf(name), base) << name;
 }
 
 TEST(OutputNaming, CandidatesWithAndWithoutStructure) {
@@ -49,8 +50,10 @@ TEST(OutputNaming, StructurePrefixesOncePerFolderInDiscoveryOrder) {
 }
 
 TEST(RunProgress, DivisorKeepsTheBarWithin16Bits) {
-    const std::pair<long, int> cases[] = {{10, 1}, {65535, 1}, {65536, 2}, {70000, 2}, {131071, 2}, {131072, 3}, {200000, 4}};
-    for (auto [total, divisor] : cases) EXPECT_EQ(progressDivisor(total), divisor) << total;
+    const std::pair<long, int> cases[] = {{10, 1},     {65535, 1},  {65536, 2}, {70000, 2},
+                                          {131071, 2}, {131072, 3}, {200000, 4}};
+    for (auto [total, divisor] : cases)
+        EXPECT_EQ(progressDivisor(total), divisor) << total;
     EXPECT_EQ(70000 / progressDivisor(70000), 35000);
     EXPECT_EQ(progressText(10, 5), "共 10 张图片，正在处理第 5 张。");
 }

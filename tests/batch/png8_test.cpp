@@ -5,8 +5,8 @@
 #include <set>
 
 #include "batch/png8.h"
-#include "support/picture_fixtures.h"
 #include "services/product_site.h"
+#include "support/picture_fixtures.h"
 #include "support/recording_channel.h"
 #include "support/temp_folder.h"
 

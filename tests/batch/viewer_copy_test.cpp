@@ -4,8 +4,8 @@
 
 #include "batch/encoded_round_trip.h"
 #include "batch/viewer_copy.h"
-#include "support/picture_fixtures.h"
 #include "services/program_folders.h"
+#include "support/picture_fixtures.h"
 #include "support/temp_folder.h"
 
 namespace rz {

@@ -11,7 +11,8 @@ TEST(BatchCommandLine, AcceptsBothModes) {
     ASSERT_TRUE(folder.command);
     EXPECT_EQ(folder.command->settingsFile, "a.sz");
     EXPECT_EQ(folder.command->outputFolder, "/o");
-    EXPECT_TRUE(folder.command->keepStructure && folder.command->recursive && folder.command->quiet);
+    EXPECT_TRUE(folder.command->keepStructure && folder.command->recursive &&
+                folder.command->quiet);
     EXPECT_EQ(folder.command->jobs, 3);
     EXPECT_EQ(folder.command->paths, (std::vector<std::string>{"p1", "p2"}));
 
@@ -24,10 +25,10 @@ TEST(BatchCommandLine, AcceptsBothModes) {
 
 TEST(BatchCommandLine, RefusesWhatCannotRun) {
     const std::vector<std::vector<std::string>> cases = {
-        {"p"},                                    // no mode
+        {"p"},                                   // no mode
         {"--output", "/o", "--overwrite", "p"},  // both modes
         {"--overwrite", "--keep-structure", "p"},
-        {"--output", "/o"},                       // no paths
+        {"--output", "/o"},  // no paths
         {"--output"},
         {"--output", "/o", "--jobs", "0", "p"},
         {"--output", "/o", "--jobs", "2x", "p"},

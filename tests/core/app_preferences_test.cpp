@@ -127,13 +127,16 @@ TEST_F(Preferences, PushingPutsTheEntryFirstOnceAndKeepsThirty) {
 
     // 30 stored plus a new one: the new one and the 29 newest others.
     Entries thirty;
-    for (int i = 30; i >= 1; --i) thirty.push_back("e" + std::to_string(i));
+    for (int i = 30; i >= 1; --i)
+        thirty.push_back("e" + std::to_string(i));
     std::string list;
-    for (const auto& e : thirty) list += (list.empty() ? "" : "\r") + e;
+    for (const auto& e : thirty)
+        list += (list.empty() ? "" : "\r") + e;
     store.writeText(StoreKey::Main, "used_sy_text_record", list);
     pushHistoryEntry(store, History::Text, "new");
     std::string expected = "new";
-    for (int i = 30; i >= 2; --i) expected += "\re" + std::to_string(i);
+    for (int i = 30; i >= 2; --i)
+        expected += "\re" + std::to_string(i);
     EXPECT_EQ(storedList(History::Text), expected);
 }
 

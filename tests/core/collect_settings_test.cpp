@@ -288,7 +288,8 @@ TEST_F(Collect, TheTextWatermarkIsStoredTrimmedCutAndOnOneLine) {
     recordHooks(true, true, true, true, true);
     panel.textWatermarkTicked = true;
     std::string longText;
-    for (int i = 0; i < 200; ++i) longText += "字";
+    for (int i = 0; i < 200; ++i)
+        longText += "字";
     panel.watermarkText = "\t" + longText + "\r\n";
     panel.fontName = "宋体";
     ASSERT_TRUE(collect());

@@ -98,7 +98,8 @@ TEST(Border, ResultSizesAndColours) {
     MagickWandPtr pic = test::makePicture(800, 600, "#00ff00");
     applyBorder(pic.get(), 1, 3, 2, 0x000000FF, false);
     PixelWandPtr px = newPixelWand();
-    const std::pair<long, const char*> probes[] = {{0, "red"}, {2, "red"}, {3, "white"}, {4, "white"}, {5, "green"}};
+    const std::pair<long, const char*> probes[] = {
+        {0, "red"}, {2, "red"}, {3, "white"}, {4, "white"}, {5, "green"}};
     for (auto [offset, name] : probes) {
         MagickGetImagePixelColor(pic.get(), offset, 300, px.get());
         std::string want = name;

@@ -21,7 +21,8 @@ protected:
     }
     std::string jpegOfQuality(const std::string& name, size_t quality, bool withExif = false) {
         MagickWandPtr pic = test::makePhotoLikePicture(160, 120);
-        if (withExif) MagickSetImageProfile(pic.get(), "exif", "Exif\0\0II*\0\x08\0\0\0\0\0", 14);
+        if (withExif)
+            MagickSetImageProfile(pic.get(), "exif", "Exif\0\0II*\0\x08\0\0\0\0\0", 14);
         MagickSetImageCompressionQuality(pic.get(), quality);
         return fixture(name, test::encode(pic.get(), "JPEG"));
     }
@@ -49,8 +50,9 @@ TEST_F(ProcessPicture, ReadFailuresAndAnimationsAreLoggedAndSkipped) {
     EXPECT_EQ(run(damaged, dir.file("a.jpg")), ProcessOutcome::Failed);
     EXPECT_EQ(run(animated, dir.file("b.jpg")), ProcessOutcome::Failed);
     EXPECT_EQ(run(still, dir.file("c.jpg")), ProcessOutcome::Written);
-    EXPECT_EQ(channel.logs(), (std::vector<std::string>{"图片读取失败:\r\n" + damaged,
-                                                        "这是一个不受支持的图片格式:\r\n" + animated}));
+    EXPECT_EQ(channel.logs(),
+              (std::vector<std::string>{"图片读取失败:\r\n" + damaged,
+                                        "这是一个不受支持的图片格式:\r\n" + animated}));
     EXPECT_EQ(test::inspectPicture(dir.file("c.jpg")).format, "JPEG");
 }
 
@@ -83,7 +85,8 @@ TEST_F(ProcessPicture, JpegQualityRules) {
         {"q95 + text, compression off: rebased at 95", 95, true, false, false, 0, 95, false},
         {"q75 + picture watermark: rebased at 90", 75, false, true, false, 0, 90, false},
         {"q75 + text, compression 80: not rebased, then 80", 75, true, false, true, 80, 80, true},
-        {"q75 + text + picture, compression 80: rebased, then 80", 75, true, true, true, 80, 80, false},
+        {"q75 + text + picture, compression 80: rebased, then 80", 75, true, true, true, 80, 80,
+         false},
         {"q75, nothing on: its own quality", 75, false, false, false, 0, 75, true},
     };
     context.textWatermark = [](MagickWand*, const ProcessingSettings&) {};
@@ -177,7 +180,8 @@ TEST_F(ProcessPicture, ShrunkPhotosKeepTheSizeOfAFullDecode) {
     context.settings.zoomType = 0;
     context.settings.bZoomSameScale = 1;
     for (const auto& c : cases) {
-        std::string source = fixture("big.jpg", test::orientedJpegBytes(c.width, c.height, c.orientation));
+        std::string source =
+            fixture("big.jpg", test::orientedJpegBytes(c.width, c.height, c.orientation));
         context.settings.sizeType = c.sizeType;
         context.settings.sizeValue = c.target;
         ASSERT_EQ(run(source, dir.file("small.jpg"), 0, c.angle), ProcessOutcome::Written);

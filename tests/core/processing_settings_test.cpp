@@ -91,7 +91,8 @@ TEST(SettingsText, CrLfAndLfFilesReadTheSameAndTheLastLineNeedsNoBreak) {
     const std::string lf = "sy_text=水印\nsizeValue=640\nsy_text_fontName=" + kSongtiGbk;
     std::string crlf;
     for (char c : lf) {
-        if (c == '\n') crlf += '\r';
+        if (c == '\n')
+            crlf += '\r';
         crlf += c;
     }
     const std::string gbkWatermark = "\xCB\xAE\xD3\xA1";  // 水印
@@ -146,7 +147,8 @@ TEST(SettingsText, OverlongTextsAreCutAtTheFieldOnACharacterBoundary) {
     std::string utf8 = "a";
     for (int i = 0; i < 150; ++i) {
         gbk += "\xD6\xD0";  // 中
-        if (i < 127) utf8 += "中";
+        if (i < 127)
+            utf8 += "中";
     }
     EXPECT_EQ(parseSettingsText("sy_text=" + gbk).sy_text, utf8);
     EXPECT_EQ(parseSettingsText("sy_text_htmlColor=#00ff00ff").sy_text_htmlColor, "#00ff00");
@@ -376,7 +378,8 @@ TEST(SettingsFile, AFailedWriteReturnsFalseAndLeavesTheOldFileWhole) {
     EXPECT_FALSE(defaults);
     EXPECT_EQ(test::readTestFile(path), "sizeValue=640");
     int entries = 0;
-    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path()))
+        ++entries;
     EXPECT_EQ(entries, 1);  // no temporary left behind
 }
 
@@ -389,7 +392,8 @@ TEST(SettingsLabels, KeepRatioNamesTheDimensionThatFollows) {
         {0, 0, "高度等比例缩小"}, {0, 1, "宽度等比例缩小"}, {1, 0, "高度等比例放大"},
         {1, 1, "宽度等比例放大"}, {2, 0, "高度等比例缩放"}, {2, 1, "宽度等比例缩放"},
     };
-    for (const auto& c : cases) EXPECT_EQ(keepRatioLabel(c.zoomType, c.sizeType), c.expected);
+    for (const auto& c : cases)
+        EXPECT_EQ(keepRatioLabel(c.zoomType, c.sizeType), c.expected);
 }
 
 TEST(SettingsLabels, QualityGradesAtSixtyAndNinety) {

@@ -16,17 +16,17 @@ struct PixelCase {
 TEST(Resize, ByPixelsHonoursDirectionAndRatio) {
     const PixelSize src{1000, 500};
     const PixelCase cases[] = {
-        {1, 0, 500, true, std::nullopt},         // enlarge only: a shrink is refused
+        {1, 0, 500, true, std::nullopt},  // enlarge only: a shrink is refused
         {0, 0, 500, true, PixelSize{500, 250}},
         {0, 0, 500, false, PixelSize{500, 500}},
         {2, 0, 1500, true, PixelSize{1500, 750}},
-        {0, 0, 1500, true, std::nullopt},        // shrink only: an enlargement is refused
-        {2, 0, 1000, true, std::nullopt},        // same size: nothing
+        {0, 0, 1500, true, std::nullopt},  // shrink only: an enlargement is refused
+        {2, 0, 1000, true, std::nullopt},  // same size: nothing
         {2, 1, 250, true, PixelSize{500, 250}},
         {2, 1, 250, false, PixelSize{1000, 250}},
         {1, 1, 1000, true, PixelSize{2000, 1000}},
-        {2, 0, 1, true, PixelSize{1, 1}},        // never below one pixel
-        {2, 0, 3, true, PixelSize{3, 2}},        // 1.5 rounds up
+        {2, 0, 1, true, PixelSize{1, 1}},  // never below one pixel
+        {2, 0, 3, true, PixelSize{3, 2}},  // 1.5 rounds up
     };
     for (const auto& c : cases)
         EXPECT_EQ(pixelResizeTarget(src, c.zoomType, c.sizeType, c.target, c.keepRatio), c.expected)
@@ -56,7 +56,8 @@ TEST(Resize, ByPercentCapsAt9999AndAlwaysResizes) {
         PixelSize got = percentResizeTarget(c.src, c.sizeType, c.percent, c.keepRatio);
         PixelSize want = c.expected;
         // 500 * 999.9 / 100 is 4999.5 in decimal but a hair above in float: rounds up.
-        if (c.sizeType == 1 && !c.keepRatio && c.src.width == 2000) want.height = 5000;
+        if (c.sizeType == 1 && !c.keepRatio && c.src.width == 2000)
+            want.height = 5000;
         EXPECT_EQ(got, want) << c.src.width << "x" << c.src.height << " " << c.percent;
     }
 }

@@ -24,15 +24,24 @@ struct ResolutionCase {
 
 TEST(Resolution, EveryBranch) {
     const ResolutionCase cases[] = {
-        {"undefined, zero, DPI off", UndefinedResolution, 0, false, -1, false, PixelsPerInchResolution, 72, 72},
-        {"undefined, 50, DPI off", UndefinedResolution, 50, false, -1, false, UndefinedResolution, 50, 72},
-        {"300 ppcm", PixelsPerCentimeterResolution, 300, false, -1, false, PixelsPerInchResolution, 762, 72},
-        {"tiny ppcm", PixelsPerCentimeterResolution, 0.2, false, -1, false, PixelsPerInchResolution, 72, 72},
-        {"96 ppi kept", PixelsPerInchResolution, 96, false, -1, false, PixelsPerInchResolution, 96, 72},
-        {"DPI 300 set", PixelsPerInchResolution, 96, true, 300, false, PixelsPerInchResolution, 300, 72},
-        {"DPI 300 resampled from 72", UndefinedResolution, 0, true, 300, true, PixelsPerInchResolution, 300, 300},
-        {"DPI 300 on 300: no resample", PixelsPerInchResolution, 300, true, 300, true, PixelsPerInchResolution, 300, 72},
-        {"DPI box empty: untouched", PixelsPerCentimeterResolution, 40, true, -1, true, PixelsPerCentimeterResolution, 40, 72},
+        {"undefined, zero, DPI off", UndefinedResolution, 0, false, -1, false,
+         PixelsPerInchResolution, 72, 72},
+        {"undefined, 50, DPI off", UndefinedResolution, 50, false, -1, false, UndefinedResolution,
+         50, 72},
+        {"300 ppcm", PixelsPerCentimeterResolution, 300, false, -1, false, PixelsPerInchResolution,
+         762, 72},
+        {"tiny ppcm", PixelsPerCentimeterResolution, 0.2, false, -1, false, PixelsPerInchResolution,
+         72, 72},
+        {"96 ppi kept", PixelsPerInchResolution, 96, false, -1, false, PixelsPerInchResolution, 96,
+         72},
+        {"DPI 300 set", PixelsPerInchResolution, 96, true, 300, false, PixelsPerInchResolution, 300,
+         72},
+        {"DPI 300 resampled from 72", UndefinedResolution, 0, true, 300, true,
+         PixelsPerInchResolution, 300, 300},
+        {"DPI 300 on 300: no resample", PixelsPerInchResolution, 300, true, 300, true,
+         PixelsPerInchResolution, 300, 72},
+        {"DPI box empty: untouched", PixelsPerCentimeterResolution, 40, true, -1, true,
+         PixelsPerCentimeterResolution, 40, 72},
     };
     for (const auto& c : cases) {
         MagickWandPtr pic = test::makePicture(72, 72);
@@ -53,18 +62,15 @@ TEST(JpegOutput, RebaseRules) {
         int sourceQuality, expected;
     };
     const Case cases[] = {
-        {{true, false, 0, false, false}, 95, 95},
-        {{true, false, 0, false, false}, 75, 90},
-        {{false, false, 0, true, false}, 75, 90},
-        {{false, false, 0, true, false}, 95, 0},
-        {{true, true, 80, false, false}, 75, 0},   // text rule needs quality off or >= 90
-        {{true, true, 80, true, false}, 75, 90},   // picture watermark rebases anyway
-        {{true, true, 92, false, false}, 75, 90},
-        {{false, false, 0, false, true}, 89, 90},
-        {{false, false, 0, false, true}, 90, 0},
-        {{false, false, 0, false, false}, 50, 0},
+        {{true, false, 0, false, false}, 95, 95}, {{true, false, 0, false, false}, 75, 90},
+        {{false, false, 0, true, false}, 75, 90}, {{false, false, 0, true, false}, 95, 0},
+        {{true, true, 80, false, false}, 75, 0},  // text rule needs quality off or >= 90
+        {{true, true, 80, true, false}, 75, 90},  // picture watermark rebases anyway
+        {{true, true, 92, false, false}, 75, 90}, {{false, false, 0, false, true}, 89, 90},
+        {{false, false, 0, false, true}, 90, 0},  {{false, false, 0, false, false}, 50, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(rebaseQuality(c.in, c.sourceQuality), c.expected);
+    for (const auto& c : cases)
+        EXPECT_EQ(rebaseQuality(c.in, c.sourceQuality), c.expected);
 }
 
 TEST(JpegOutput, RebaseDropsProfilesAndKeepsSize) {
@@ -137,17 +143,17 @@ TEST(ColourSpace, FilterSelectsWhichPicturesAreConverted) {
     };
     const Case cases[] = {
         {sRGBColorspace, 1, 0, sRGBColorspace},  // RGB filter leaves sRGB alone
-        {sRGBColorspace, 2, 0, CMYKColorspace},
-        {sRGBColorspace, 3, 0, CMYKColorspace},
-        {CMYKColorspace, 0, 2, sRGBColorspace},
-        {CMYKColorspace, 2, 2, CMYKColorspace},
+        {sRGBColorspace, 2, 0, CMYKColorspace}, {sRGBColorspace, 3, 0, CMYKColorspace},
+        {CMYKColorspace, 0, 2, sRGBColorspace}, {CMYKColorspace, 2, 2, CMYKColorspace},
         {sRGBColorspace, 3, 1, RGBColorspace},
     };
     for (const auto& c : cases) {
         MagickWandPtr pic = test::makePicture(8, 8);
-        if (c.source != sRGBColorspace) MagickTransformImageColorspace(pic.get(), c.source);
+        if (c.source != sRGBColorspace)
+            MagickTransformImageColorspace(pic.get(), c.source);
         convertColourSpace(pic.get(), c.from, c.to, false, "", "");
-        EXPECT_EQ(MagickGetImageColorspace(pic.get()), c.expected) << c.source << " " << c.from << "->" << c.to;
+        EXPECT_EQ(MagickGetImageColorspace(pic.get()), c.expected)
+            << c.source << " " << c.from << "->" << c.to;
     }
 }
 

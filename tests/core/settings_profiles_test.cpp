@@ -56,7 +56,8 @@ TEST_F(Profiles, TheSuffixIsAppendedUnlessTheNameEndsInItInAnyCase) {
         {"abc.Sz", "abc.Sz"},        {"abcsz", "abcsz.sz"}, {"水印设置", "水印设置.sz"},
         {"a.sz.bak", "a.sz.bak.sz"},
     };
-    for (const auto& c : cases) EXPECT_EQ(profileFileName(c.typed), c.saved);
+    for (const auto& c : cases)
+        EXPECT_EQ(profileFileName(c.typed), c.saved);
 }
 
 TEST_F(Profiles, SavingWritesTheFileAndMarksAnOverwrittenProfileAsJustUsed) {

@@ -23,7 +23,8 @@ TEST(ProgramFolders, ExecutableFolderWhenWritableElseTheUserDataFolder) {
         {{"/usr/bin", false, "rel", "/home/u", "/"}, "/home/u/.local/share/VendaroRurero"},
         {{"", false, "", "", "/work"}, "/work"},
     };
-    for (const auto& c : cases) EXPECT_EQ(chooseProgramFolder(c.in), c.expected);
+    for (const auto& c : cases)
+        EXPECT_EQ(chooseProgramFolder(c.in), c.expected);
 }
 
 TEST(ProgramFolders, TempFolderHasNoDoubledSlashAtTheRoot) {
@@ -43,12 +44,14 @@ TEST(AtomicFile, ReplacesTheTargetKeepingItsModeAndLeavesNoTemporary) {
     stat(target.c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     int entries = 0;
-    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path()))
+        ++entries;
     EXPECT_EQ(entries, 1);
 }
 
 TEST(AtomicFile, FailureLeavesTheOldFileWhole) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
     test::TempFolder dir;
     const std::string target = dir.file("keep.txt");
     test::writeTestFile(target, "precious");

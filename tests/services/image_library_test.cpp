@@ -16,7 +16,9 @@ protected:
     }
 };
 
-TEST_F(ImageLibrary, SelfTestPassesOnTheEmbeddedPictures) { EXPECT_TRUE(validateImageMagick()); }
+TEST_F(ImageLibrary, SelfTestPassesOnTheEmbeddedPictures) {
+    EXPECT_TRUE(validateImageMagick());
+}
 
 TEST_F(ImageLibrary, SelfTestFailsWhenAPictureCannotBeRead) {
     static const unsigned char damagedPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0};

@@ -52,7 +52,8 @@ private:
 TEST(BalloonHints, AnEighthHintClosesTheSevenBeforeIt) {
     RememberedHints hints;
     int closed = 0;
-    for (int i = 0; i < 7; ++i) hints.remember(std::make_unique<CountingHint>(closed));
+    for (int i = 0; i < 7; ++i)
+        hints.remember(std::make_unique<CountingHint>(closed));
     EXPECT_EQ(hints.count(), 7u);
     EXPECT_EQ(closed, 0);
     hints.remember(std::make_unique<CountingHint>(closed));

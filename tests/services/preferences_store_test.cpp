@@ -58,7 +58,8 @@ TEST(PreferencesStore, OverwritingKeepsTheOrderAndDeletingRemoves) {
     EXPECT_FALSE(store.deleteValue(StoreKey::Fonts, "B"));
     ASSERT_EQ(store.values(StoreKey::Fonts).size(), 1u);
     int entries = 0;
-    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path()))
+        ++entries;
     EXPECT_EQ(entries, 1);  // no temporaries left beside the store
 }
 

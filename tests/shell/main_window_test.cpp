@@ -26,20 +26,21 @@ TEST(MainWindowGeometry, HeightFollowsTheMaximisedHeight) {
         {666, 642},  {665, 584}, {632, 584}, {631, 539}, {600, 539}, {587, 539}, {586, 515},
         {563, 515},  {562, 489}, {537, 489}, {536, 480}, {300, 480},
     };
-    for (auto [maximised, height] : cases) EXPECT_EQ(mainWindowClientHeight(maximised), height) << maximised;
+    for (auto [maximised, height] : cases)
+        EXPECT_EQ(mainWindowClientHeight(maximised), height) << maximised;
 }
 
 TEST(MainWindowGeometry, WidthFollowsTheMaximisedWidth) {
     const std::pair<int, int> cases[] = {
-        {1920, 1284},  // room for +24
-        {1293, 1284},  // 1260 + 32 < 1293
-        {1292, 1268},  // only +8 fits
-        {1277, 1268},
-        {1276, 1260},  // neither
-        {1260, 1252},  // design width does not fit: maximised - 8
+        {1920, 1284},                // room for +24
+        {1293, 1284},                // 1260 + 32 < 1293
+        {1292, 1268},                // only +8 fits
+        {1277, 1268}, {1276, 1260},  // neither
+        {1260, 1252},                // design width does not fit: maximised - 8
         {1024, 1016},
     };
-    for (auto [maximised, width] : cases) EXPECT_EQ(mainWindowClientWidth(maximised), width) << maximised;
+    for (auto [maximised, width] : cases)
+        EXPECT_EQ(mainWindowClientWidth(maximised), width) << maximised;
 }
 
 TEST(MainWindowGeometry, CentredAboveTheMiddle) {
@@ -86,10 +87,12 @@ TEST(BalloonHints, EighthHintLeavesExactlyOneOpen) {
     hints.closeAll();
     QList<QPointer<BalloonHint>> shown;
     for (int i = 0; i < 8; ++i)
-        shown << hints.show(&host, QStringLiteral("请输入"), HintIcon::Warning, QStringLiteral("提示"), false);
+        shown << hints.show(&host, QStringLiteral("请输入"), HintIcon::Warning,
+                            QStringLiteral("提示"), false);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     int open = 0;
-    for (auto& h : shown) open += h ? 1 : 0;
+    for (auto& h : shown)
+        open += h ? 1 : 0;
     EXPECT_EQ(open, 1);
     EXPECT_EQ(hints.count(), 1u);
     // The arrow points at the centre of the control's bottom edge.

@@ -36,7 +36,8 @@ MagickWandPtr makePhotoLikePicture(size_t width, size_t height) {
 void writePicture(MagickWand* picture, const std::string& path, const char* format,
                   size_t quality) {
     MagickSetImageFormat(picture, format);
-    if (quality) MagickSetImageCompressionQuality(picture, quality);
+    if (quality)
+        MagickSetImageCompressionQuality(picture, quality);
     ASSERT_EQ(MagickWriteImage(picture, path.c_str()), MagickTrue)
         << path << ": " << takeMagickException(picture);
 }
@@ -45,7 +46,8 @@ WrittenPicture inspectPicture(const std::string& path) {
     startImageLibraryForTests();
     WrittenPicture info;
     MagickWandPtr wand = newMagickWand();
-    if (MagickReadImage(wand.get(), path.c_str()) != MagickTrue) return info;
+    if (MagickReadImage(wand.get(), path.c_str()) != MagickTrue)
+        return info;
     info.readable = true;
     MagickTextPtr format(MagickGetImageFormat(wand.get()));
     info.format = format ? format.get() : "";
@@ -62,7 +64,9 @@ WrittenPicture inspectPicture(const std::string& path) {
     return info;
 }
 
-void useImageLibrary() { startImageLibraryForTests(); }
+void useImageLibrary() {
+    startImageLibraryForTests();
+}
 
 MagickWandPtr solidPicture(int width, int height, const char* colour) {
     return makePicture(static_cast<size_t>(width), static_cast<size_t>(height), colour);

@@ -37,7 +37,9 @@ void RecordingChannel::showTimedBalloonHint(ControlId control, std::string_view 
     record(e);
 }
 
-void RecordingChannel::closeBalloonHints() { record({Kind::CloseHints}); }
+void RecordingChannel::closeBalloonHints() {
+    record({Kind::CloseHints});
+}
 
 void RecordingChannel::focusControl(ControlId control) {
     ChannelEvent e{Kind::Focus};
@@ -51,9 +53,15 @@ void RecordingChannel::scrollPanel(ScrollRequest where) {
     record(e);
 }
 
-void RecordingChannel::logInfo(std::string_view text) { record({Kind::Log, std::string(text)}); }
-void RecordingChannel::openFolder(const std::string& path) { record({Kind::OpenFolder, path}); }
-void RecordingChannel::revealFile(const std::string& path) { record({Kind::RevealFile, path}); }
+void RecordingChannel::logInfo(std::string_view text) {
+    record({Kind::Log, std::string(text)});
+}
+void RecordingChannel::openFolder(const std::string& path) {
+    record({Kind::OpenFolder, path});
+}
+void RecordingChannel::revealFile(const std::string& path) {
+    record({Kind::RevealFile, path});
+}
 void RecordingChannel::openWebPage(const std::string& address) {
     record({Kind::OpenWebPage, address});
 }
@@ -72,13 +80,15 @@ std::vector<ChannelEvent> RecordingChannel::eventsOf(Kind kind) const {
     std::lock_guard guard(lock_);
     std::vector<ChannelEvent> out;
     for (const auto& e : events_)
-        if (e.kind == kind) out.push_back(e);
+        if (e.kind == kind)
+            out.push_back(e);
     return out;
 }
 
 std::vector<std::string> RecordingChannel::logs() const {
     std::vector<std::string> out;
-    for (const auto& e : eventsOf(Kind::Log)) out.push_back(e.text);
+    for (const auto& e : eventsOf(Kind::Log))
+        out.push_back(e.text);
     return out;
 }
 

@@ -10,9 +10,11 @@
 namespace rz::test {
 
 TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rorazere-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "rorazere-test-XXXXXX").string();
     char* made = mkdtemp(pattern.data());
-    if (!made) ADD_FAILURE() << "mkdtemp failed";
+    if (!made)
+        ADD_FAILURE() << "mkdtemp failed";
     path_ = pattern;
 }
 
@@ -23,13 +25,16 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(path_, ec);
 }
 
-std::string TempFolder::file(const std::string& name) const { return path_ + "/" + name; }
+std::string TempFolder::file(const std::string& name) const {
+    return path_ + "/" + name;
+}
 
 void writeTestFile(const std::string& path, const std::string& bytes) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) ADD_FAILURE() << "cannot write " << path;
+    if (!out)
+        ADD_FAILURE() << "cannot write " << path;
 }
 
 std::string readTestFile(const std::string& path) {
