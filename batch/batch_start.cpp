@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <system_error>
 #include <filesystem>
 
 #include "batch/output_naming.h"
@@ -100,6 +102,15 @@ std::optional<RunOptions> startBatchRun(const OutputForm& form, const std::vecto
     if (s.bSYImage)
         pushHistoryEntry(store, History::Picture, s.sy_image);
     return options;
+}
+
+std::thread startRunThread(std::function<void()> work, UserChannel& channel) {
+    try {
+        return std::thread(std::move(work));
+    } catch (const std::system_error&) {
+        channel.showMessage("启动线程失败", "提示", MessageIcon::Error);
+        std::exit(-1);
+    }
 }
 
 void finishBatchRun(const RunOptions& options, bool stopped, UserChannel& channel,

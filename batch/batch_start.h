@@ -4,6 +4,7 @@
 // told at the end.
 
 #include <functional>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,10 @@ struct OutputForm {
 std::optional<RunOptions> startBatchRun(const OutputForm& form, const std::vector<RunItem>& items,
                                         UserChannel& channel, const std::function<bool()>& collect,
                                         PreferencesStore& store, bool rememberForDesktop = true);
+
+// Starts the thread that runs the batch. When the system refuses a thread the
+// program cannot go on: "启动线程失败" and exit code -1.
+std::thread startRunThread(std::function<void()> work, UserChannel& channel);
 
 // After the run: the completion message (none when stopped; in folder mode the
 // user may open the folder) and, for a finished folder-mode run, the output
