@@ -29,14 +29,10 @@ struct Entry {
     ino_t inode = 0;
 };
 
-char asciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool lessIgnoringCase(const std::string& a, const std::string& b) {
     std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        char x = asciiLower(a[i]), y = asciiLower(b[i]);
+        char x = lowerAscii(a[i]), y = lowerAscii(b[i]);
         if (x != y)
             return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
     }
@@ -75,13 +71,22 @@ std::vector<Entry> listFolder(const std::string& folder) {
     return entries;
 }
 
-// The path's length in GBK bytes; nullopt (after a line in the information log)
-// when GBK cannot hold the name, which then takes no part in the walk.
-std::optional<std::size_t> measured(UserChannel& channel, const std::string& path) {
+enum class Admission { Take, Skip, TooLong };
+
+// Whether a path met while walking joins the list: a name GBK cannot hold is
+// left out after a line in the information log; a path over the limit ends the
+// walk after its message.
+Admission admitWalkedPath(UserChannel& channel, const std::string& path, bool isFolder) {
     auto length = gbkByteLength(path);
-    if (!length)
+    if (!length) {
         channel.logInfo(gbkRefusalText(path));
-    return length;
+        return Admission::Skip;
+    }
+    if (*length > kMaxPathBytes) {
+        refuseOverlongWalkedPath(channel, path, *length, isFolder);
+        return Admission::TooLong;
+    }
+    return Admission::Take;
 }
 
 using Visited = std::set<std::pair<dev_t, ino_t>>;
@@ -92,13 +97,11 @@ WalkResult walkSubfolders(UserChannel& channel, const std::string& folder, PathL
         if (!e.isFolder || e.name.starts_with('.'))
             continue;
         std::string path = joinPath(folder, e.name);
-        auto length = measured(channel, path);
-        if (!length)
+        Admission admission = admitWalkedPath(channel, path, true);
+        if (admission == Admission::Skip)
             continue;
-        if (*length > kMaxPathBytes) {
-            refuseOverlongWalkedPath(channel, path, *length, true);
+        if (admission == Admission::TooLong)
             return WalkResult::PathTooLong;
-        }
         // A link back to a folder already walked would never end.
         if (!visited.insert({e.device, e.inode}).second)
             continue;
@@ -112,24 +115,18 @@ WalkResult walkSubfolders(UserChannel& channel, const std::string& folder, PathL
 template <typename Accept>
 WalkResult collectFiles(UserChannel& channel, const std::string& folder, PathList& list,
                         Accept accept) {
-    auto folderLength = measured(channel, folder);
-    if (!folderLength)
-        return WalkResult::Done;
-    if (*folderLength > kMaxPathBytes) {
-        refuseOverlongWalkedPath(channel, folder, *folderLength, true);
-        return WalkResult::PathTooLong;
-    }
+    Admission own = admitWalkedPath(channel, folder, true);
+    if (own != Admission::Take)
+        return own == Admission::Skip ? WalkResult::Done : WalkResult::PathTooLong;
     for (const Entry& e : listFolder(folder)) {
         if (!e.isFile || !accept(e.name))
             continue;
         std::string path = joinPath(folder, e.name);
-        auto length = measured(channel, path);
-        if (!length)
+        Admission admission = admitWalkedPath(channel, path, false);
+        if (admission == Admission::Skip)
             continue;
-        if (*length > kMaxPathBytes) {
-            refuseOverlongWalkedPath(channel, path, *length, false);
+        if (admission == Admission::TooLong)
             return WalkResult::PathTooLong;
-        }
         list.push_back(std::move(path));
     }
     return WalkResult::Done;
@@ -140,7 +137,7 @@ bool endsWithIgnoringCase(std::string_view name, std::string_view suffix) {
         return false;
     std::string_view tail = name.substr(name.size() - suffix.size());
     for (std::size_t i = 0; i < suffix.size(); ++i)
-        if (asciiLower(tail[i]) != asciiLower(suffix[i]))
+        if (lowerAscii(tail[i]) != lowerAscii(suffix[i]))
             return false;
     return true;
 }

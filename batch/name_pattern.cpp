@@ -1,13 +1,10 @@
 #include "batch/name_pattern.h"
 
 #include <cstddef>
+#include "services/ascii_text.h"
 
 namespace rz {
 namespace {
-
-char asciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Bytes of the UTF-8 character starting at `i` (1 for a stray byte).
 std::size_t characterLength(std::string_view s, std::size_t i) {
@@ -35,7 +32,7 @@ bool matchesNamePattern(std::string_view name, std::string_view pattern) {
         } else if (p < pattern.size() && pattern[p] == '?') {
             ++p;
             n += characterLength(name, n);
-        } else if (p < pattern.size() && asciiLower(pattern[p]) == asciiLower(name[n])) {
+        } else if (p < pattern.size() && lowerAscii(pattern[p]) == lowerAscii(name[n])) {
             ++p;
             ++n;
         } else if (starP != std::string_view::npos) {

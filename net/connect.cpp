@@ -36,17 +36,11 @@ AddressList resolve(const std::string& host, int port, bool numericOnly) {
     return AddressList(list);
 }
 
-std::string lowerCase(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool insideDomain(const std::string& host, const std::string& domain) {
     if (domain.empty())
         return false;
-    std::string h = lowerCase(host);
-    std::string d = lowerCase(domain);
+    std::string h = lowerAscii(host);
+    std::string d = lowerAscii(domain);
     if (h == d)
         return true;
     return h.size() > d.size() && h.compare(h.size() - d.size(), d.size(), d) == 0 &&

@@ -35,13 +35,6 @@ struct CookieStore {
 // Never destroyed: report threads may still be running while the process exits.
 std::atomic<CookieStore*> theStore{nullptr};
 
-std::string lowerCase(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 bool hasControlByte(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) {
         auto b = static_cast<unsigned char>(c);
@@ -50,7 +43,7 @@ bool hasControlByte(std::string_view text) {
 }
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && lowerCase(text.substr(0, prefix.size())) == prefix;
+    return text.size() >= prefix.size() && lowerAscii(text.substr(0, prefix.size())) == prefix;
 }
 
 bool isNumericHost(std::string_view host) {
@@ -136,8 +129,8 @@ std::optional<SetCookieParts> parseSetCookie(std::string_view setCookieValue) {
                 domain.remove_prefix(1);
             if (domain.empty() || hasControlByte(domain))
                 continue;
-            parts.domain = "." + lowerCase(domain);
-        } else if (lowerCase(attribute) == "secure") {
+            parts.domain = "." + lowerAscii(domain);
+        } else if (lowerAscii(attribute) == "secure") {
             parts.secure = true;
         }
         // Expires, Max-Age, HttpOnly and the rest are accepted and ignored: the
@@ -170,7 +163,7 @@ void storeCookie(std::string_view requestUrl, std::string_view setCookieValue) {
         std::printf("%s\n", cookie->domain ? "url 格式不正确@getPath" : "url 格式不正确@getDomain");
         return;
     }
-    std::string host = lowerCase(url->host);
+    std::string host = lowerAscii(url->host);
     std::string domain = cookie->domain.value_or("." + host);
     if (!domainCovers(domain, host))
         return;
@@ -198,7 +191,7 @@ std::string cookieHeader(std::string_view requestUrl) {
         std::printf("url 格式不正确@getRootDomain-2\n");
         return {};
     }
-    std::string host = lowerCase(url->host);
+    std::string host = lowerAscii(url->host);
     std::string_view path = pathWithoutQuery(url->path);
     // Secure cookies were meant for https addresses only.
     bool secureAllowed = startsWithNoCase(requestUrl, "https:");
