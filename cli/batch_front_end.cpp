@@ -214,13 +214,10 @@ int batchMain(int argc, char** argv) {
         channel.line("无法创建程序文件夹：" + ProgramFolder());
         return kExitNothingStarted;
     }
-    prepareImageLibraryEnvironment(ExecutableFolder());
-    startImageLibrary();
-    if (!validateImageMagick()) {
+    if (!bringUpImageLibrary(ExecutableFolder())) {
         channel.line(imageLibraryFailureText(ProgramFolder()));
         return kExitNothingStarted;
     }
-    limitImageLibraryMemory();
     const char* home = std::getenv("HOME");
     loadStartupPreferences(userPreferences(), home ? std::string(home) : ProgramFolder(), channel);
     startReportingClient();

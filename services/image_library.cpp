@@ -60,6 +60,15 @@ void limitImageLibraryMemory() {
     MagickSetResourceLimit(MemoryResource, kImageLibraryMemoryLimit);
 }
 
+bool bringUpImageLibrary(const std::string& configFolder) {
+    prepareImageLibraryEnvironment(configFolder);
+    startImageLibrary();
+    if (!validateImageMagick())
+        return false;
+    limitImageLibraryMemory();
+    return true;
+}
+
 std::string imageLibraryFailureText(const std::string& programFolder) {
     std::string text = "系统初始化时发生错误, 无法加载图片处理相关的 dll 文件。\n软件路径：'";
     text += programFolder;

@@ -33,6 +33,11 @@ bool validateImageMagickWith(const EmbeddedPicture* pictures, std::size_t count)
 // Memory resource limit of 1 GiB.
 void limitImageLibraryMemory();
 
+// What both front ends do at start-up: the environment pointing at the policy in
+// `configFolder`, the library started, the self-test, and on success the memory
+// limit. False when the self-test fails; the caller tells the user its way.
+bool bringUpImageLibrary(const std::string& configFolder);
+
 // The message shown when the library cannot be made to work.
 std::string imageLibraryFailureText(const std::string& programFolder);
 

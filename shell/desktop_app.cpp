@@ -72,15 +72,12 @@ int runDesktopProgram(int argc, char** argv) {
     // check for the library's private coder DLL (the system library is used),
     // WinSock start-up (POSIX sockets need none), the registry route and copying
     // the library to drive roots (the environment alone configures it).
-    prepareImageLibraryEnvironment(ExecutableFolder());
-    startImageLibrary();
-    if (!validateImageMagick()) {
+    if (!bringUpImageLibrary(ExecutableFolder())) {
         reportError("validateImageMagick", "self-test failed\r\nfolder: " + ProgramFolder());
         channel.showMessage(imageLibraryFailureText(ProgramFolder()), "提示", MessageIcon::Warning);
         channel.openWebPage(productPageUrl("help.html"));
         return 0;
     }
-    limitImageLibraryMemory();
     loadStartupSettings(channel);
     installProcessingServices(userPreferences());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
