@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/process_picture.h"
+#include "core/pipeline/process_picture.h"
 
 namespace rz {
 

@@ -4,13 +4,13 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <system_error>
 #include <filesystem>
+#include <system_error>
 
 #include "batch/output_naming.h"
-#include "core/app_preferences.h"
-#include "core/collect_settings.h"
-#include "core/processing_settings.h"
+#include "core/prefs/app_preferences.h"
+#include "core/settings/collect_settings.h"
+#include "core/settings/processing_settings.h"
 #include "net/reports.h"
 #include "services/picture_reading.h"
 #include "services/preferences_store.h"

@@ -12,12 +12,12 @@
 #include "batch/picture_format.h"
 #include "batch/run_progress.h"
 #include "cli/console_channel.h"
-#include "core/app_preferences.h"
-#include "core/collect_settings.h"
-#include "core/icc_profiles.h"
-#include "core/panel_state.h"
-#include "core/processing_services.h"
-#include "core/processing_settings.h"
+#include "core/pipeline/processing_services.h"
+#include "core/prefs/app_preferences.h"
+#include "core/settings/collect_settings.h"
+#include "core/settings/icc_profiles.h"
+#include "core/settings/panel_state.h"
+#include "core/settings/processing_settings.h"
 #include "net/reports.h"
 #include "services/image_library.h"
 #include "services/preferences_store.h"
@@ -127,19 +127,26 @@ bool loadRunSettings(const BatchCommand& command, ConsoleChannel& channel) {
 
 // The sRGB profile is loaded when the settings ask for it; when it cannot be,
 // the option is dropped as the panel would untick it.
-void loadProfilesFor(ProcessingSettings& s, ConsoleChannel& channel) {
-    if (s.bUseSRGB_ICC && !loadSrgbProfile(channel))
+std::shared_ptr<const std::string> loadProfilesFor(ProcessingSettings& s, ConsoleChannel& channel) {
+    if (!s.bUseSRGB_ICC)
+        return nullptr;
+    auto srgb = loadSrgbProfile(channel);
+    if (!srgb)
         s.bUseSRGB_ICC = 0;
+    return srgb;
 }
 
 }  // namespace
 
-int runBatchCommand(const BatchCommand& command, ConsoleChannel& channel) {
+int runBatchCommand(const BatchCommand& command, const StartupPreferences& startup,
+                    ConsoleChannel& channel) {
     if (!loadRunSettings(command, channel))
         return kExitNothingStarted;
-    loadProfilesFor(liveSettings(), channel);
+    IccProfiles profiles;
+    profiles.srgb = loadProfilesFor(liveSettings(), channel);
+    profiles.cmykDefault = startup.cmykProfile;
 
-    HeadlessPictureList list(channel, appPreferences().is_read_file_parse_file_format != 0);
+    HeadlessPictureList list(channel, startup.prefs.is_read_file_parse_file_format != 0);
     bool allAdded = true;
     for (const std::string& path : command.paths)
         allAdded &= list.addPath(path, command.recursive);
@@ -150,7 +157,7 @@ int runBatchCommand(const BatchCommand& command, ConsoleChannel& channel) {
 
     // The same checks as the settings panel gets, over the file's values.
     // Screen DPI for point sizes stays at 96: there is no screen here.
-    installProcessingServices(userPreferences());
+    installProcessingServices(fontMappings(userPreferences()), profiles);
     SettingsPanelState panel = panelStateFor(liveSettings());
     auto collect = [&] { return collectSettings(liveSettings(), panel, channel, collectHooks()); };
 
@@ -219,9 +226,10 @@ int batchMain(int argc, char** argv) {
         return kExitNothingStarted;
     }
     const char* home = std::getenv("HOME");
-    loadStartupPreferences(userPreferences(), home ? std::string(home) : ProgramFolder(), channel);
+    StartupPreferences startup = loadStartupPreferences(
+        userPreferences(), home ? std::string(home) : ProgramFolder(), channel);
     startReportingClient();
-    int status = runBatchCommand(command, channel);
+    int status = runBatchCommand(command, startup, channel);
     setProcessChannel(nullptr);
     return status;
 }

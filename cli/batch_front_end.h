@@ -3,6 +3,7 @@
 // pipeline, the same names and texts as the desktop program.
 
 #include "cli/command_line.h"
+#include "core/prefs/app_preferences.h"
 
 namespace rz {
 
@@ -13,7 +14,8 @@ inline constexpr int kExitSomeFailed = 1;
 inline constexpr int kExitNothingStarted = 2;
 
 // Runs a parsed command; the image library must be started.
-int runBatchCommand(const BatchCommand& command, ConsoleChannel& channel);
+int runBatchCommand(const BatchCommand& command, const StartupPreferences& startup,
+                    ConsoleChannel& channel);
 
 // The whole program: arguments, start-up, run. Returns the exit status.
 int batchMain(int argc, char** argv);

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/processing_settings.h"
+#include "core/settings/processing_settings.h"
 #include "services/gbk.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <QScreen>
 #include <QStandardPaths>
 
-#include "core/app_preferences.h"
-#include "core/icc_profiles.h"
-#include "core/processing_services.h"
-#include "core/processing_settings.h"
-#include "core/text_overlay.h"
+#include "core/pipeline/processing_services.h"
+#include "core/prefs/app_preferences.h"
+#include "core/settings/icc_profiles.h"
+#include "core/settings/processing_settings.h"
+#include "core/text/text_overlay.h"
 #include "net/reports.h"
 #include "services/crash_guard.h"
 #include "services/image_library.h"
@@ -61,7 +61,7 @@ int runDesktopProgram(int argc, char** argv) {
         channel.showMessage("无法创建程序文件夹：" + ProgramFolder(), "错误", MessageIcon::Error);
         return -1;
     }
-    loadStartupPreferences(
+    const StartupPreferences startup = loadStartupPreferences(
         userPreferences(),
         QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString(), channel);
     startReportingClient();
@@ -79,7 +79,7 @@ int runDesktopProgram(int argc, char** argv) {
         return 0;
     }
     loadStartupSettings(channel);
-    installProcessingServices(userPreferences());
+    installProcessingServices(fontMappings(userPreferences()), {nullptr, startup.cmykProfile});
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setScreenDpi(qRound(screen->logicalDotsPerInchX()));
 

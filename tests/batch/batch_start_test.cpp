@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "batch/batch_start.h"
-#include "core/app_preferences.h"
-#include "core/collect_settings.h"
-#include "core/processing_settings.h"
+#include "core/prefs/app_preferences.h"
+#include "core/settings/collect_settings.h"
+#include "core/settings/processing_settings.h"
 #include "services/preferences_store.h"
 #include "services/program_folders.h"
 #include "support/recording_channel.h"

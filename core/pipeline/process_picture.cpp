@@ -1,0 +1,271 @@
+#include "core/pipeline/process_picture.h"
+
+#include <cstring>
+#include <mutex>
+#include <utility>
+
+#include "core/pipeline/border.h"
+#include "core/pipeline/colour_space.h"
+#include "core/pipeline/jpeg_output.h"
+#include "core/pipeline/picture_overlay.h"
+#include "core/pipeline/place_overlay.h"
+#include "core/pipeline/resize.h"
+#include "core/pipeline/resolution.h"
+#include "core/settings/icc_profiles.h"
+#include "services/atomic_file.h"
+#include "services/picture_reading.h"
+#include "services/user_channel.h"
+
+namespace rz {
+namespace {
+
+std::mutex gTextStepLock;
+std::function<void(MagickWand*, const ProcessingSettings&)> gTextStep;
+IccProfiles gProfiles;
+
+std::string formatOf(MagickWand* picture) {
+    MagickTextPtr format(MagickGetImageFormat(picture));
+    return format ? std::string(format.get()) : std::string();
+}
+
+// Phones store pictures sideways with an EXIF orientation that tells viewers to
+// turn them. Everything after reading (watermark corners, the side the resize
+// sets, the list's own turns) works on the picture as the user sees it, and the
+// orientation tag is reset so no viewer turns the result a second time.
+void turnUpright(MagickWand* picture) {
+    OrientationType o = MagickGetImageOrientation(picture);
+    if (o == UndefinedOrientation || o == TopLeftOrientation)
+        return;
+    MagickAutoOrientImage(picture);
+    MagickSetImageOrientation(picture, TopLeftOrientation);
+}
+
+// A shrink by pixels that happens anyway lets the JPEG decoder do its first,
+// power-of-two part (decoded sides stay at least the target), which is most of
+// the cost of a photo. Only when nothing before the resize depends on the
+// decoded size: a DPI resample does.
+long shrinkOnLoadSide(const ProcessingSettings& s) {
+    if (!s.bSize || s.zoomUnit != 0 || s.sizeValue <= 0)
+        return 0;
+    if (s.zoomType != 0 && s.zoomType != 2)
+        return 0;
+    if (s.bDpi && s.bDpiResample && s.dpi != -1)
+        return 0;
+    return s.sizeValue;
+}
+
+bool transposes(OrientationType o) {
+    return o == LeftTopOrientation || o == RightTopOrientation || o == RightBottomOrientation ||
+           o == LeftBottomOrientation;
+}
+
+void flattenAlpha(MagickWand* picture, const std::string& format) {
+    const bool bmp = format == "BMP" || format == "BMP3" || format == "BMP2";
+    if (bmp)
+        MagickSetImageAlphaChannel(picture, DeactivateAlphaChannel);
+    if (MagickGetImageAlphaChannel(picture) != MagickTrue)
+        return;
+    if (format != "PNG" && format != "PSD") {
+        PixelWandPtr white = newPixelWand();
+        PixelSetColor(white.get(), "#FFFFFF");
+        MagickSetImageBackgroundColor(picture, white.get());
+    }
+    MagickSetImageAlphaChannel(picture, bmp ? DeactivateAlphaChannel : RemoveAlphaChannel);
+}
+
+void removeMetadata(MagickWand* picture) {
+    size_t length = 0;
+    MagickBlobPtr exif(MagickRemoveImageProfile(picture, "exif", &length));
+    MagickBlobPtr xmp(MagickRemoveImageProfile(picture, "xmp", &length));
+}
+
+void adjust(MagickWand* picture, const ProcessingSettings& s) {
+    if (s.bLight && s.lightValue != 0)
+        MagickBrightnessContrastImage(picture, s.lightValue, 0);
+    if (s.bContrast && s.contrastValue != 0)
+        MagickBrightnessContrastImage(picture, 0, s.contrastValue);
+    if (s.bClearly && s.clearlyValue != 0) {
+        const double v = s.clearlyValue / 10.0;
+        if (v > 0) {
+            MagickSharpenImage(picture, v, v);
+        } else {
+            MagickGaussianBlurImage(picture, -v, -v);
+        }
+    }
+}
+
+void makeColourForOverlay(MagickWand* picture) {
+    if (MagickGetImageColorspace(picture) == GRAYColorspace) {
+        MagickTransformImageColorspace(picture, sRGBColorspace);
+        // The transform keeps the picture's grey type, which the JPEG writer
+        // trusts over the pixels: the watermark's colour would be written grey.
+        MagickSetImageType(picture, TrueColorType);
+    }
+}
+
+void logWriteFailure(const std::string& reason, const std::string& source,
+                     const std::string& output) {
+    logInfo("图片处理后保存失败：\r\n" + reason + "\r\n源图片：" + source + "\r\n保存到：" +
+            output);
+}
+
+}  // namespace
+
+void setTextWatermarkStep(std::function<void(MagickWand*, const ProcessingSettings&)> step) {
+    std::lock_guard guard(gTextStepLock);
+    gTextStep = std::move(step);
+}
+
+void installIccProfiles(IccProfiles profiles) {
+    std::lock_guard guard(gTextStepLock);
+    gProfiles = std::move(profiles);
+}
+
+PipelineContext currentPipelineContext() {
+    PipelineContext c;
+    c.settings = liveSettings();
+    c.pictureOverlay = pictureOverlay();
+    std::lock_guard guard(gTextStepLock);
+    c.srgbProfile = gProfiles.srgb;
+    c.cmykDefaultProfile = gProfiles.cmykDefault;
+    c.textWatermark = gTextStep;
+    return c;
+}
+
+PipelineContext workerCopy(const PipelineContext& context) {
+    PipelineContext copy = context;
+    if (context.pictureOverlay)
+        copy.pictureOverlay.reset(CloneMagickWand(context.pictureOverlay.get()),
+                                  MagickWandDeleter());
+    return copy;
+}
+
+ProcessedPicture processPicture(const PipelineContext& context, const std::string& source,
+                                const std::string& output, int flip, int angle) {
+    const ProcessingSettings& s = context.settings;
+    ProcessedPicture result;
+
+    // 1-3: read, refuse animations, first image of layered files.
+    enterProgramFolder();
+    MagickWandPtr picture = openPictureAtLeast(source, shrinkOnLoadSide(s));
+    if (!picture) {
+        logInfo("图片读取失败:\r\n" + source);
+        return result;
+    }
+    if (!isSingleFrame(picture.get())) {
+        logInfo("这是一个不受支持的图片格式:\r\n" + source);
+        return result;
+    }
+    const std::string format = formatOf(picture.get());
+    if (format == "PSD" || format == "TIFF")
+        MagickResetIterator(picture.get());
+    const bool jpegSource = format == "JPEG";
+    const int sourceQuality = static_cast<int>(MagickGetImageCompressionQuality(picture.get()));
+    PixelSize fullSize;
+    storedPictureSize(picture.get(), fullSize.width, fullSize.height);
+    const bool decodedSmaller =
+        fullSize.width != static_cast<long>(MagickGetImageWidth(picture.get())) ||
+        fullSize.height != static_cast<long>(MagickGetImageHeight(picture.get()));
+    if (transposes(MagickGetImageOrientation(picture.get())))
+        std::swap(fullSize.width, fullSize.height);
+    turnUpright(picture.get());
+
+    // 4-7: resolution kept for later, alpha, metadata, rebase of JPEG sources.
+    const SourceResolution resolution = readResolution(picture.get());
+    flattenAlpha(picture.get(), format);
+    if (s.bRemovePhotoOtherInfo)
+        removeMetadata(picture.get());
+    if (jpegSource) {
+        RebaseInputs in{s.bSYText != 0, s.bQuanlity != 0, s.quanlity, s.bSYImage != 0,
+                        s.bBorder != 0};
+        if (int q = rebaseQuality(in, sourceQuality))
+            picture = rebaseJpeg(std::move(picture), q);
+    }
+
+    // 8-13: resolution, the list's turn and mirror, resize, adjustments.
+    applyResolution(picture.get(), resolution, s.bDpi != 0, s.dpi, s.bDpiResample != 0);
+    if (angle > 0 || flip != 0) {
+        PixelWandPtr unset = newPixelWand();
+        MagickRotateImage(picture.get(), unset.get(), angle);
+        if (flip != 0)
+            MagickFlipImage(picture.get());
+        if (angle % 180 == 90)
+            std::swap(fullSize.width, fullSize.height);
+    }
+    if (s.bSize) {
+        if (s.zoomUnit == 1) {
+            resizeByPercent(picture.get(), s.sizeType, s.fSizeValue, s.bZoomSameScale != 0);
+        } else if (decodedSmaller) {
+            resizeByPixelsFrom(picture.get(), fullSize, s.zoomType, s.sizeType, s.sizeValue,
+                               s.bZoomSameScale != 0);
+        } else {
+            resizeByPixels(picture.get(), s.zoomType, s.sizeType, s.sizeValue,
+                           s.bZoomSameScale != 0);
+        }
+    }
+    adjust(picture.get(), s);
+
+    // 14-15: encoding, colour space.
+    setUpCompression(picture.get(), {s.bQuanlity != 0, s.qualityMode, s.quanlity, s.maxFileSize},
+                     jpegSource);
+    if (s.bColorspaceTo) {
+        static const std::string none;
+        convertColourSpace(picture.get(), s.fromColorspace, s.toColorspace, s.bUseSRGB_ICC != 0,
+                           context.srgbProfile ? *context.srgbProfile : none,
+                           context.cmykDefaultProfile ? *context.cmykDefaultProfile : none);
+    }
+
+    // 16-19: picture watermark, text watermark, border, black and white.
+    if (s.bSYImage && !s.sy_image.empty()) {
+        makeColourForOverlay(picture.get());
+        placeOverlay(picture.get(), context.pictureOverlay.get(),
+                     positionCodeForIndex(s.sy_image_w_direction), s.sy_image_w_value,
+                     positionCodeForIndex(s.sy_image_h_direction), s.sy_image_h_value,
+                     s.sy_image_tiled != 0, s.sy_image_tiled_spacing);
+    }
+    if (s.bSYText && context.textWatermark) {
+        makeColourForOverlay(picture.get());
+        context.textWatermark(picture.get(), s);
+    }
+    if (s.bBorder)
+        applyBorder(picture.get(), s.border_location, s.border_size, s.border_padding,
+                    static_cast<std::uint32_t>(s.border_color), s.bSize != 0);
+    if (s.bConvertBlackToWhite)
+        MagickTransformImageColorspace(picture.get(), GRAYColorspace);
+
+    // 20: output.
+    if (output == kPreviewOutputPath) {
+        // The preview decodes the JPEG for the screen, which needs RGB; sRGB is what
+        // the screen shows correctly.
+        if (MagickGetImageColorspace(picture.get()) == CMYKColorspace)
+            MagickTransformImageColorspace(picture.get(), sRGBColorspace);
+        MagickSetImageFormat(picture.get(), "JPEG");
+        result.outcome = ProcessOutcome::HandedBack;
+        result.picture = std::move(picture);
+        return result;
+    }
+    if (output.empty()) {
+        result.outcome = ProcessOutcome::HandedBack;
+        result.picture = std::move(picture);
+        return result;
+    }
+    // Written through a blob: the library's own writer would read "%d" in a
+    // user's file name as a frame-number pattern.
+    MagickSetImageFormat(picture.get(), "JPEG");
+    size_t length = 0;
+    MagickBlobPtr blob(MagickGetImageBlob(picture.get(), &length));
+    if (!blob || length == 0) {
+        logWriteFailure(takeMagickException(picture.get()), source, output);
+        return result;
+    }
+    std::string error;
+    if (!writeFileAtomically(
+            output, std::string_view(reinterpret_cast<const char*>(blob.get()), length), &error)) {
+        logWriteFailure(error, source, output);
+        return result;
+    }
+    result.outcome = ProcessOutcome::Written;
+    return result;
+}
+
+}  // namespace rz

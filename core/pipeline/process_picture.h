@@ -1,0 +1,56 @@
+#pragma once
+// The main processor's work on one picture: read it, put it upright, apply every
+// enabled option in a fixed order and either write it as JPEG or hand it back.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/settings/icc_profiles.h"
+#include "core/settings/processing_settings.h"
+#include "services/magick_handles.h"
+
+namespace rz {
+
+// The output path that asks for the picture back for the preview instead of a file.
+inline constexpr const char* kPreviewOutputPath = "temp/preview.jpg";
+
+enum class ProcessOutcome { Failed, Written, HandedBack };
+
+struct ProcessedPicture {
+    ProcessOutcome outcome = ProcessOutcome::Failed;
+    MagickWandPtr picture;  // set when handed back; the caller owns it
+};
+
+// Everything a run reads besides the picture itself. Workers running at the same
+// time each hold their own context (the overlays are cloned per worker).
+struct PipelineContext {
+    ProcessingSettings settings;
+    std::shared_ptr<MagickWand> pictureOverlay;      // null: none prepared
+    std::shared_ptr<const std::string> srgbProfile;  // null: not loaded
+    std::shared_ptr<const std::string> cmykDefaultProfile;
+    // Step 17; runs only when the text watermark is on.
+    std::function<void(MagickWand* picture, const ProcessingSettings&)> textWatermark;
+};
+
+// The context of the process: the live settings, the prepared overlays and the
+// loaded profiles, with the text watermark step of the program.
+PipelineContext currentPipelineContext();
+
+// A context whose overlays are private copies, for a worker thread.
+PipelineContext workerCopy(const PipelineContext& context);
+
+// `output`: a file path (written as JPEG), "" (hand back for the overwrite
+// worker) or kPreviewOutputPath (hand back for the preview, CMYK shown as sRGB).
+// `flip` != 0 mirrors top to bottom after turning by `angle` degrees clockwise.
+// Every failure has been logged before it returns.
+ProcessedPicture processPicture(const PipelineContext& context, const std::string& source,
+                                const std::string& output, int flip, int angle);
+
+// The profiles the program loaded, for currentPipelineContext.
+void installIccProfiles(IccProfiles profiles);
+
+// Installed by the text watermark once it is built into the program.
+void setTextWatermarkStep(std::function<void(MagickWand*, const ProcessingSettings&)> step);
+
+}  // namespace rz
