@@ -56,12 +56,15 @@ bool makeStructureFolders(const std::string& outputFolder, const std::vector<Run
 
 }  // namespace
 
-std::optional<RunOptions> startBatchRun(const OutputForm& form, const std::vector<RunItem>& items,
-                                        UserChannel& channel, const std::function<bool()>& collect,
-                                        PreferencesStore& store, bool rememberForDesktop) {
+std::optional<StartedRun> startBatchRun(
+    const OutputForm& form, const std::vector<RunItem>& items, UserChannel& channel,
+    const std::function<std::optional<ProcessingSetup>()>& collect, PreferencesStore& store,
+    bool rememberForDesktop) {
     reportRunStart("main", static_cast<long>(items.size()));
-    if (!collect())
+    std::optional<ProcessingSetup> setup = collect();
+    if (!setup)
         return std::nullopt;
+    const ProcessingSettings& s = setup->settings;
     if (!form.saveToFolderTicked && !form.overwriteTicked) {
         refuseOutput(channel, C::SaveToFolderButton, "请选择图片处理后保存的方式",
                      "请选择图片处理后保存的方式", false);
@@ -70,7 +73,7 @@ std::optional<RunOptions> startBatchRun(const OutputForm& form, const std::vecto
     // The run goes on when config.dat cannot be written; only the next start
     // misses these settings.
     if (rememberForDesktop)
-        saveSettings(liveSettings(), configFilePath());
+        saveSettings(s, configFilePath());
     enterProgramFolder();
 
     RunOptions options;
@@ -94,14 +97,13 @@ std::optional<RunOptions> startBatchRun(const OutputForm& form, const std::vecto
             return std::nullopt;
     }
 
-    const ProcessingSettings& s = liveSettings();
-    if (!rememberForDesktop)
-        return options;
-    if (s.bSYText)
-        pushHistoryEntry(store, History::Text, s.sy_text);
-    if (s.bSYImage)
-        pushHistoryEntry(store, History::Picture, s.sy_image);
-    return options;
+    if (rememberForDesktop) {
+        if (s.bSYText)
+            pushHistoryEntry(store, History::Text, s.sy_text);
+        if (s.bSYImage)
+            pushHistoryEntry(store, History::Picture, s.sy_image);
+    }
+    return StartedRun{std::move(options), std::move(*setup)};
 }
 
 std::thread startRunThread(std::function<void()> work, UserChannel& channel) {

@@ -4,12 +4,13 @@
 // told at the end.
 
 #include <functional>
-#include <thread>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "batch/batch_run.h"
+#include "core/settings/processing_setup.h"
 #include "services/user_channel.h"
 
 namespace rz {
@@ -24,16 +25,23 @@ struct OutputForm {
     bool keepStructureTicked = false;  // "按原文件夹(子文件夹)结构保存图片"
 };
 
+// What a started run works with: where it writes, and the setup it processes with.
+struct StartedRun {
+    RunOptions options;
+    ProcessingSetup setup;
+};
+
 // Runs every check in order and prepares the output. `collect` validates the
-// settings into the live record (the panel's collectSettings, or the same checks
-// over a settings file). On success config.dat has been written, the structure
-// folders exist, the watermark histories are updated and the run's options come
-// back; on refusal the user has been told and nothing is started.
-// `rememberForDesktop` false (the headless front end) leaves config.dat and the
-// histories as the desktop program left them.
-std::optional<RunOptions> startBatchRun(const OutputForm& form, const std::vector<RunItem>& items,
-                                        UserChannel& channel, const std::function<bool()>& collect,
-                                        PreferencesStore& store, bool rememberForDesktop = true);
+// settings into a processing setup (the panel's collectSettings, or the same
+// checks over a settings file). On success config.dat has been written, the
+// structure folders exist, the watermark histories are updated and the run's
+// options and setup come back; on refusal the user has been told and nothing is
+// started. `rememberForDesktop` false (the headless front end) leaves config.dat
+// and the histories as the desktop program left them.
+std::optional<StartedRun> startBatchRun(
+    const OutputForm& form, const std::vector<RunItem>& items, UserChannel& channel,
+    const std::function<std::optional<ProcessingSetup>()>& collect, PreferencesStore& store,
+    bool rememberForDesktop = true);
 
 // Starts the thread that runs the batch. When the system refuses a thread the
 // program cannot go on: "启动线程失败" and exit code -1.

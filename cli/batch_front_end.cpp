@@ -112,16 +112,15 @@ private:
     bool quiet_;
 };
 
-bool loadRunSettings(const BatchCommand& command, ConsoleChannel& channel) {
+bool loadRunSettings(const BatchCommand& command, ProcessingSettings& s, ConsoleChannel& channel) {
     if (command.settingsFile.empty())
-        return loadStartupSettings(channel);
-    ProcessingSettings s{};
+        return loadStartupSettings(s, channel);
+    s = ProcessingSettings{};
     if (!loadSettings(s, command.settingsFile)) {
         channel.showMessage("无法读取图片处理设置文件:[" + command.settingsFile + "]", "提示",
                             MessageIcon::Error, MessageButtons::Ok);
         return false;
     }
-    liveSettings() = s;
     return true;
 }
 
@@ -140,10 +139,11 @@ std::shared_ptr<const std::string> loadProfilesFor(ProcessingSettings& s, Consol
 
 int runBatchCommand(const BatchCommand& command, const StartupPreferences& startup,
                     ConsoleChannel& channel) {
-    if (!loadRunSettings(command, channel))
+    ProcessingSettings record;
+    if (!loadRunSettings(command, record, channel))
         return kExitNothingStarted;
     IccProfiles profiles;
-    profiles.srgb = loadProfilesFor(liveSettings(), channel);
+    profiles.srgb = loadProfilesFor(record, channel);
     profiles.cmykDefault = startup.cmykProfile;
 
     HeadlessPictureList list(channel, startup.prefs.is_read_file_parse_file_format != 0);
@@ -157,25 +157,28 @@ int runBatchCommand(const BatchCommand& command, const StartupPreferences& start
 
     // The same checks as the settings panel gets, over the file's values.
     // Screen DPI for point sizes stays at 96: there is no screen here.
-    installProcessingServices(fontMappings(userPreferences()), profiles);
-    SettingsPanelState panel = panelStateFor(liveSettings());
-    auto collect = [&] { return collectSettings(liveSettings(), panel, channel, collectHooks()); };
+    LibraryCollectServices services(std::make_shared<const FontCatalogue>(
+                                        FontCatalogue::fromSystem(fontMappings(userPreferences()))),
+                                    96);
+    SettingsPanelState panel = panelStateFor(record);
+    auto collect = [&] { return collectSettings(record, panel, channel, services, profiles); };
 
     OutputForm form;
     form.saveToFolderTicked = !command.outputFolder.empty();
     form.overwriteTicked = command.overwrite;
     form.outputFolderText = command.outputFolder;
     form.keepStructureTicked = command.keepStructure;
-    auto options = startBatchRun(form, list.items(), channel, collect, userPreferences(), false);
-    if (!options)
+    auto started = startBatchRun(form, list.items(), channel, collect, userPreferences(), false);
+    if (!started)
         return kExitNothingStarted;
-    options->workers = command.jobs > 0 ? command.jobs : defaultWorkerCount();
+    RunOptions& options = started->options;
+    options.workers = command.jobs > 0 ? command.jobs : defaultWorkerCount();
 
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
     ConsoleProgress progress(channel, static_cast<long>(list.items().size()), command.quiet);
     RunOutcome outcome =
-        runBatch(list.items(), *options, currentPipelineContext(), progress, gCancel);
+        runBatch(list.items(), options, pipelineContextFor(started->setup), progress, gCancel);
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
 
@@ -185,8 +188,8 @@ int runBatchCommand(const BatchCommand& command, const StartupPreferences& start
         return kExitSomeFailed;
     }
     channel.line("图片批量处理已完成");
-    if (!options->overwrite)
-        channel.line("处理后的图片保存在：" + options->outputFolder);
+    if (!options.overwrite)
+        channel.line("处理后的图片保存在：" + options.outputFolder);
     return outcome.failed == 0 && allAdded ? kExitAllWritten : kExitSomeFailed;
 }
 

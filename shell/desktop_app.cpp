@@ -5,11 +5,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 
-#include "core/pipeline/processing_services.h"
 #include "core/prefs/app_preferences.h"
-#include "core/settings/icc_profiles.h"
-#include "core/settings/processing_settings.h"
-#include "core/text/text_overlay.h"
 #include "net/reports.h"
 #include "services/crash_guard.h"
 #include "services/image_library.h"
@@ -78,10 +74,16 @@ int runDesktopProgram(int argc, char** argv) {
         channel.openWebPage(productPageUrl("help.html"));
         return 0;
     }
-    loadStartupSettings(channel);
-    installProcessingServices(fontMappings(userPreferences()), {nullptr, startup.cmykProfile});
+    DesktopProcessing processing;
+    loadStartupSettings(processing.record, channel);
+    processing.profiles.cmykDefault = startup.cmykProfile;
+    int screenDpi = 96;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        setScreenDpi(qRound(screen->logicalDotsPerInchX()));
+        screenDpi = qRound(screen->logicalDotsPerInchX());
+    processing.services = std::make_unique<LibraryCollectServices>(
+        std::make_shared<const FontCatalogue>(
+            FontCatalogue::fromSystem(fontMappings(userPreferences()))),
+        screenDpi);
 
     auto* filter = new AppEventFilter(infoWindow, &app);
     app.installEventFilter(filter);

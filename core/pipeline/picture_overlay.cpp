@@ -1,24 +1,8 @@
 #include "core/pipeline/picture_overlay.h"
 
-#include <mutex>
-
-#include "core/settings/collect_settings.h"
 #include "services/picture_reading.h"
 
 namespace rz {
-namespace {
-
-std::mutex gOverlayLock;
-std::shared_ptr<MagickWand> gOverlay;
-
-void setOverlay(MagickWandPtr logo) {
-    std::shared_ptr<MagickWand> shared(logo.release(), MagickWandDeleter());
-    std::lock_guard guard(gOverlayLock);
-    gOverlay = std::move(shared);
-}
-
-}  // namespace
-
 void shapePictureOverlay(MagickWand* logo, int rotation, int opacity) {
     if (rotation > 0) {
         PixelWandPtr none = newPixelWand();
@@ -35,30 +19,12 @@ void shapePictureOverlay(MagickWand* logo, int rotation, int opacity) {
     }
 }
 
-bool preparePictureOverlay(const std::string& path, int rotation, int opacity) {
-    if (path.empty()) {
-        setOverlay(nullptr);
-        return true;
-    }
-    enterProgramFolder();
+MagickWandPtr preparePictureOverlay(const std::string& path, int rotation, int opacity) {
     MagickWandPtr logo = openPicture(path);
-    if (!logo) {
-        setOverlay(nullptr);
-        return false;
-    }
+    if (!logo)
+        return nullptr;
     shapePictureOverlay(logo.get(), rotation, opacity);
-    setOverlay(std::move(logo));
-    return true;
-}
-
-void installPictureWatermarkHooks(CollectHooks& hooks) {
-    hooks.checkPictureFile = checkPictureFile;
-    hooks.preparePictureOverlay = preparePictureOverlay;
-}
-
-std::shared_ptr<MagickWand> pictureOverlay() {
-    std::lock_guard guard(gOverlayLock);
-    return gOverlay;
+    return logo;
 }
 
 }  // namespace rz

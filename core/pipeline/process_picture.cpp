@@ -1,7 +1,6 @@
 #include "core/pipeline/process_picture.h"
 
 #include <cstring>
-#include <mutex>
 #include <utility>
 
 #include "core/pipeline/border.h"
@@ -11,17 +10,13 @@
 #include "core/pipeline/place_overlay.h"
 #include "core/pipeline/resize.h"
 #include "core/pipeline/resolution.h"
-#include "core/settings/icc_profiles.h"
+#include "core/pipeline/text_watermark.h"
 #include "services/atomic_file.h"
 #include "services/picture_reading.h"
 #include "services/user_channel.h"
 
 namespace rz {
 namespace {
-
-std::mutex gTextStepLock;
-std::function<void(MagickWand*, const ProcessingSettings&)> gTextStep;
-IccProfiles gProfiles;
 
 std::string formatOf(MagickWand* picture) {
     MagickTextPtr format(MagickGetImageFormat(picture));
@@ -111,24 +106,13 @@ void logWriteFailure(const std::string& reason, const std::string& source,
 
 }  // namespace
 
-void setTextWatermarkStep(std::function<void(MagickWand*, const ProcessingSettings&)> step) {
-    std::lock_guard guard(gTextStepLock);
-    gTextStep = std::move(step);
-}
-
-void installIccProfiles(IccProfiles profiles) {
-    std::lock_guard guard(gTextStepLock);
-    gProfiles = std::move(profiles);
-}
-
-PipelineContext currentPipelineContext() {
+PipelineContext pipelineContextFor(const ProcessingSetup& setup) {
     PipelineContext c;
-    c.settings = liveSettings();
-    c.pictureOverlay = pictureOverlay();
-    std::lock_guard guard(gTextStepLock);
-    c.srgbProfile = gProfiles.srgb;
-    c.cmykDefaultProfile = gProfiles.cmykDefault;
-    c.textWatermark = gTextStep;
+    c.settings = setup.settings;
+    c.pictureOverlay = setup.pictureOverlay;
+    c.text = setup.text;
+    c.profiles = setup.profiles;
+    c.screenDpi = setup.screenDpi;
     return c;
 }
 
@@ -137,6 +121,10 @@ PipelineContext workerCopy(const PipelineContext& context) {
     if (context.pictureOverlay)
         copy.pictureOverlay.reset(CloneMagickWand(context.pictureOverlay.get()),
                                   MagickWandDeleter());
+    if (context.text.overlay)
+        copy.text.overlay.reset(CloneMagickWand(context.text.overlay.get()), MagickWandDeleter());
+    if (context.text.drawing)
+        copy.text.drawing.reset(CloneDrawingWand(context.text.drawing.get()), DrawingWandDeleter());
     return copy;
 }
 
@@ -145,8 +133,7 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
     const ProcessingSettings& s = context.settings;
     ProcessedPicture result;
 
-    // 1-3: read, refuse animations, first image of layered files.
-    enterProgramFolder();
+    // Read, refuse animations, first image of layered files.
     MagickWandPtr picture = openPictureAtLeast(source, shrinkOnLoadSide(s));
     if (!picture) {
         logInfo("图片读取失败:\r\n" + source);
@@ -170,7 +157,7 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
         std::swap(fullSize.width, fullSize.height);
     turnUpright(picture.get());
 
-    // 4-7: resolution kept for later, alpha, metadata, rebase of JPEG sources.
+    // Resolution kept for later, alpha, metadata, rebase of JPEG sources.
     const SourceResolution resolution = readResolution(picture.get());
     flattenAlpha(picture.get(), format);
     if (s.bRemovePhotoOtherInfo)
@@ -182,7 +169,7 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
             picture = rebaseJpeg(std::move(picture), q);
     }
 
-    // 8-13: resolution, the list's turn and mirror, resize, adjustments.
+    // Resolution, the list's turn and mirror, resize, adjustments.
     applyResolution(picture.get(), resolution, s.bDpi != 0, s.dpi, s.bDpiResample != 0);
     if (angle > 0 || flip != 0) {
         PixelWandPtr unset = newPixelWand();
@@ -205,17 +192,17 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
     }
     adjust(picture.get(), s);
 
-    // 14-15: encoding, colour space.
+    // Encoding, colour space.
     setUpCompression(picture.get(), {s.bQuanlity != 0, s.qualityMode, s.quanlity, s.maxFileSize},
                      jpegSource);
     if (s.bColorspaceTo) {
         static const std::string none;
         convertColourSpace(picture.get(), s.fromColorspace, s.toColorspace, s.bUseSRGB_ICC != 0,
-                           context.srgbProfile ? *context.srgbProfile : none,
-                           context.cmykDefaultProfile ? *context.cmykDefaultProfile : none);
+                           context.profiles.srgb ? *context.profiles.srgb : none,
+                           context.profiles.cmykDefault ? *context.profiles.cmykDefault : none);
     }
 
-    // 16-19: picture watermark, text watermark, border, black and white.
+    // Picture watermark, text watermark, border, black and white.
     if (s.bSYImage && !s.sy_image.empty()) {
         makeColourForOverlay(picture.get());
         placeOverlay(picture.get(), context.pictureOverlay.get(),
@@ -223,9 +210,9 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
                      positionCodeForIndex(s.sy_image_h_direction), s.sy_image_h_value,
                      s.sy_image_tiled != 0, s.sy_image_tiled_spacing);
     }
-    if (s.bSYText && context.textWatermark) {
+    if (s.bSYText) {
         makeColourForOverlay(picture.get());
-        context.textWatermark(picture.get(), s);
+        applyTextWatermark(picture.get(), context);
     }
     if (s.bBorder)
         applyBorder(picture.get(), s.border_location, s.border_size, s.border_padding,
@@ -233,7 +220,7 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
     if (s.bConvertBlackToWhite)
         MagickTransformImageColorspace(picture.get(), GRAYColorspace);
 
-    // 20: output.
+    // Output.
     if (output == kPreviewOutputPath) {
         // The preview decodes the JPEG for the screen, which needs RGB; sRGB is what
         // the screen shows correctly.

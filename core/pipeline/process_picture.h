@@ -2,12 +2,12 @@
 // The main processor's work on one picture: read it, put it upright, apply every
 // enabled option in a fixed order and either write it as JPEG or hand it back.
 
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "core/settings/icc_profiles.h"
 #include "core/settings/processing_settings.h"
+#include "core/settings/processing_setup.h"
 #include "services/magick_handles.h"
 
 namespace rz {
@@ -22,20 +22,19 @@ struct ProcessedPicture {
     MagickWandPtr picture;  // set when handed back; the caller owns it
 };
 
-// Everything a run reads besides the picture itself. Workers running at the same
-// time each hold their own context (the overlays are cloned per worker).
+// Everything a run reads besides the picture itself, taken from one processing
+// setup. Workers running at the same time each hold their own context (the
+// overlays and the text drawing are cloned per worker).
 struct PipelineContext {
     ProcessingSettings settings;
-    std::shared_ptr<MagickWand> pictureOverlay;      // null: none prepared
-    std::shared_ptr<const std::string> srgbProfile;  // null: not loaded
-    std::shared_ptr<const std::string> cmykDefaultProfile;
-    // Step 17; runs only when the text watermark is on.
-    std::function<void(MagickWand* picture, const ProcessingSettings&)> textWatermark;
+    std::shared_ptr<MagickWand> pictureOverlay;  // null: none prepared
+    PreparedText text;
+    IccProfiles profiles;
+    int screenDpi = 96;
 };
 
-// The context of the process: the live settings, the prepared overlays and the
-// loaded profiles, with the text watermark step of the program.
-PipelineContext currentPipelineContext();
+// The context a run, a preview or a tool works with, built from its own setup.
+PipelineContext pipelineContextFor(const ProcessingSetup& setup);
 
 // A context whose overlays are private copies, for a worker thread.
 PipelineContext workerCopy(const PipelineContext& context);
@@ -46,11 +45,5 @@ PipelineContext workerCopy(const PipelineContext& context);
 // Every failure has been logged before it returns.
 ProcessedPicture processPicture(const PipelineContext& context, const std::string& source,
                                 const std::string& output, int flip, int angle);
-
-// The profiles the program loaded, for currentPipelineContext.
-void installIccProfiles(IccProfiles profiles);
-
-// Installed by the text watermark once it is built into the program.
-void setTextWatermarkStep(std::function<void(MagickWand*, const ProcessingSettings&)> step);
 
 }  // namespace rz

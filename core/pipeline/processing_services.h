@@ -1,16 +1,32 @@
 #pragma once
-// What settings collection and the pipeline rely on beyond the settings record,
-// installed once by each front end: the font catalogue (with the user's own font
-// files), the font and text checks, the text watermark step and the watermark
-// picture checks.
+// The services settings collection runs on in the program: the font checks and
+// the text drawing against one font catalogue at one screen resolution, and the
+// watermark picture read with the image library. Each front end makes its own.
 
-#include <vector>
+#include <memory>
 
-#include "core/settings/icc_profiles.h"
-#include "core/text/font_mapping.h"
+#include "core/settings/collect_settings.h"
+#include "core/text/font_catalogue.h"
 
 namespace rz {
 
-void installProcessingServices(const std::vector<FontMapping>& fontMappings, IccProfiles profiles);
+class LibraryCollectServices final : public CollectServices {
+public:
+    LibraryCollectServices(std::shared_ptr<const FontCatalogue> fonts, int screenDpi);
+
+    bool fontSupportsChinese(const std::string& family) override;
+    bool fontIsUsable(const std::string& family) override;
+    std::shared_ptr<MagickWand> renderTextOverlay(ProcessingSettings& s) override;
+    std::optional<PreparedText> measureTextForRatio(ProcessingSettings& s) override;
+    bool checkPictureFile(const std::string& path) override;
+    bool preparePictureOverlay(const std::string& path, int rotation, int opacity,
+                               std::shared_ptr<MagickWand>& overlay) override;
+    std::shared_ptr<const FontCatalogue> fonts() const override { return fonts_; }
+    int screenDpi() const override { return screenDpi_; }
+
+private:
+    std::shared_ptr<const FontCatalogue> fonts_;
+    int screenDpi_;
+};
 
 }  // namespace rz

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "services/gbk.h"
+#include "services/program_folders.h"
 
 namespace rz {
 namespace {
@@ -179,11 +180,6 @@ bool refuseNonGbk(Refusal& refuse, const std::string& text, C control) {
     return refuse.focus(control);
 }
 
-template <typename Fn, typename... Args>
-bool passes(const Fn& hook, Args&&... args) {
-    return !hook || hook(std::forward<Args>(args)...);
-}
-
 bool collectResize(ProcessingSettings& s, const SettingsPanelState& p, Refusal& refuse) {
     if (!p.resizeTicked) {
         s.bSize = 0;
@@ -241,7 +237,7 @@ bool collectCompression(ProcessingSettings& s, const SettingsPanelState& p, Refu
 }
 
 bool collectTextWatermark(ProcessingSettings& s, SettingsPanelState& p, Refusal& refuse,
-                          const CollectHooks& hooks) {
+                          CollectServices& services, PreparedText& prepared) {
     if (!p.textWatermarkTicked) {
         s.bSYText = 0;
         return true;
@@ -261,7 +257,7 @@ bool collectTextWatermark(ProcessingSettings& s, SettingsPanelState& p, Refusal&
 
     if (!text.empty()) {
         if (hasNonAscii(text)) {
-            if (!passes(hooks.fontSupportsChinese, font)) {
+            if (!services.fontSupportsChinese(font)) {
                 refuse.scroll(ScrollRequest::Top);
                 refuse.hint(C::WatermarkText, "看这里", "含有中文，请选择一个中文字体");
                 refuse.message(
@@ -270,7 +266,7 @@ bool collectTextWatermark(ProcessingSettings& s, SettingsPanelState& p, Refusal&
                 refuse.hint(C::FontList, "看这里", "请选择一个中文字体");
                 return refuse.focus(C::FontList);
             }
-        } else if (!passes(hooks.fontIsUsable, font)) {
+        } else if (!services.fontIsUsable(font)) {
             refuse.scroll(ScrollRequest::Top);
             refuse.hint(C::FontList, "看这里", "重新选择一个字体");
             refuse.message("当前选择的字体: '" + font + "' 不受支持，请重新选择一个字体。");
@@ -315,8 +311,7 @@ bool collectTextWatermark(ProcessingSettings& s, SettingsPanelState& p, Refusal&
 
     if (!p.ratioTicked) {
         s.bTextSizeScale = 0;
-        if (hooks.renderTextOverlay)
-            hooks.renderTextOverlay(s);
+        prepared.overlay = services.renderTextOverlay(s);
         return true;
     }
     std::string ratio = trim(p.ratioText);
@@ -336,7 +331,8 @@ bool collectTextWatermark(ProcessingSettings& s, SettingsPanelState& p, Refusal&
     s.bTextSizeScale = 1;
     s.nTextSizeScaleValue = percent;
     s.nTextSizeScaleType = p.ratioTypeIndex == 1 ? 1 : 0;
-    if (!passes(hooks.measureTextForRatio, s)) {
+    std::optional<PreparedText> measured = services.measureTextForRatio(s);
+    if (!measured) {
         refuse.scroll(ScrollRequest::Top);
         refuse.hint(C::FontList, "看这里", "请更换一个字体");
         refuse.message(
@@ -345,11 +341,12 @@ bool collectTextWatermark(ProcessingSettings& s, SettingsPanelState& p, Refusal&
         refuse.hint(C::FontList, "看这里", "请更换一个字体");
         return refuse.focus(C::FontList);
     }
+    prepared = std::move(*measured);
     return true;
 }
 
 bool collectPictureWatermark(ProcessingSettings& s, const SettingsPanelState& p, Refusal& refuse,
-                             const CollectHooks& hooks) {
+                             CollectServices& services, std::shared_ptr<MagickWand>& overlay) {
     if (!p.pictureWatermarkTicked) {
         s.bSYImage = 0;
         return true;
@@ -366,10 +363,12 @@ bool collectPictureWatermark(ProcessingSettings& s, const SettingsPanelState& p,
         refuse.message(text, "提示", MessageIcon::Error);
         return refuse.focus(C::PictureChooseButton);
     };
+    // Resolved once here, so no worker depends on the current directory.
+    const std::string resolved = resolvePicturePath(path);
     if (!path.empty()) {
-        if (!pathExists(path))
+        if (!pathExists(resolved))
             return refusePicture("水印图片不存在，请重新选择");
-        if (!passes(hooks.checkPictureFile, path)) {
+        if (!services.checkPictureFile(resolved)) {
             return refusePicture("水印图片格式不对，请重新选择");
         }
     }
@@ -397,7 +396,7 @@ bool collectPictureWatermark(ProcessingSettings& s, const SettingsPanelState& p,
         s.sy_image_tiled_spacing = p.pictureSpacingSlider;
     s.sy_image_opacity = p.pictureOpacitySlider;
 
-    if (!passes(hooks.preparePictureOverlay, path, s.sy_image_rotate, s.sy_image_opacity)) {
+    if (!services.preparePictureOverlay(resolved, s.sy_image_rotate, s.sy_image_opacity, overlay)) {
         refuse.message("读取水印图片出错：\n\n" + path, "错误", MessageIcon::Error);
         return refuse.focus(C::PicturePath);
     }
@@ -466,29 +465,34 @@ bool collectDpi(ProcessingSettings& s, const SettingsPanelState& p, Refusal& ref
 
 }  // namespace
 
-CollectHooks& collectHooks() {
-    static CollectHooks hooks;
-    return hooks;
+std::string resolvePicturePath(const std::string& path) {
+    if (path.empty() || path.front() == '/')
+        return path;
+    return ProgramFolder() + "/" + path;
 }
 
-bool collectSettings(ProcessingSettings& s, SettingsPanelState& panel, UserChannel& channel,
-                     const CollectHooks& hooks) {
+std::optional<ProcessingSetup> collectSettings(ProcessingSettings& s, SettingsPanelState& panel,
+                                               UserChannel& channel, CollectServices& services,
+                                               const IccProfiles& profiles) {
     Refusal refuse(channel);
+    ProcessingSetup setup;
     if (!collectResize(s, panel, refuse))
-        return false;
+        return std::nullopt;
     s.bZoomSameScale = panel.keepRatioTicked ? 1 : 0;
     if (!collectCompression(s, panel, refuse))
-        return false;
-    if (!collectTextWatermark(s, panel, refuse, hooks))
-        return false;
-    if (!collectPictureWatermark(s, panel, refuse, hooks))
-        return false;
+        return std::nullopt;
+    if (!collectTextWatermark(s, panel, refuse, services, setup.text))
+        return std::nullopt;
+    if (!collectPictureWatermark(s, panel, refuse, services, setup.pictureOverlay))
+        return std::nullopt;
     collectPlainOptions(s, panel);
-    return collectDpi(s, panel, refuse);
-}
-
-bool collectSettings(SettingsPanelState& panel, UserChannel& channel) {
-    return collectSettings(liveSettings(), panel, channel, collectHooks());
+    if (!collectDpi(s, panel, refuse))
+        return std::nullopt;
+    setup.settings = s;
+    setup.profiles = profiles;
+    setup.fonts = services.fonts();
+    setup.screenDpi = services.screenDpi();
+    return setup;
 }
 
 }  // namespace rz

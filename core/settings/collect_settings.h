@@ -4,10 +4,12 @@
 // text); the window copies its widgets into it, calls `collectSettings`, and maps
 // the `SettingsControl` values that hints and focus requests name to its widgets.
 
-#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "core/settings/processing_settings.h"
+#include "core/settings/processing_setup.h"
 #include "services/user_channel.h"
 
 namespace rz {
@@ -104,30 +106,45 @@ struct SettingsPanelState {
     bool resampleTicked = false;
 };
 
-// The font and picture services the checks rely on. Each defaults to "passes" so
-// the checks run before those services exist; the program installs the real ones.
-struct CollectHooks {
-    std::function<bool(const std::string& family)> fontSupportsChinese;
-    std::function<bool(const std::string& family)> fontIsUsable;
-    // Ratio mode: measures the text at the reference size.
-    std::function<bool(ProcessingSettings& s)> measureTextForRatio;
-    // Fixed size: renders the text overlay; its outcome is not judged here.
-    std::function<void(ProcessingSettings& s)> renderTextOverlay;
-    std::function<bool(const std::string& path)> checkPictureFile;
-    std::function<bool(const std::string& path, int rotation, int opacity)> preparePictureOverlay;
+// What the checks need from the fonts and the image library. The program passes
+// the real ones (core/pipeline/processing_services.h); tests pass a fake.
+class CollectServices {
+public:
+    virtual bool fontSupportsChinese(const std::string& family) = 0;
+    virtual bool fontIsUsable(const std::string& family) = 0;
+    // Fixed size: the text overlay, null when nothing can be drawn (not judged
+    // here). Writes the chosen face's weight back.
+    virtual std::shared_ptr<MagickWand> renderTextOverlay(ProcessingSettings& s) = 0;
+    // Ratio mode: the text measured at the reference size; nothing when the font
+    // cannot show it. Writes the chosen face's weight back.
+    virtual std::optional<PreparedText> measureTextForRatio(ProcessingSettings& s) = 0;
+    // A picture the library reads and not an animation.
+    virtual bool checkPictureFile(const std::string& path) = 0;
+    // The watermark picture read, turned and made translucent; an empty path gives
+    // no overlay and passes. False when the picture cannot be read.
+    virtual bool preparePictureOverlay(const std::string& path, int rotation, int opacity,
+                                       std::shared_ptr<MagickWand>& overlay) = 0;
+    // Recorded in the setup: the catalogue the text is drawn from and the screen
+    // resolution point sizes follow.
+    virtual std::shared_ptr<const FontCatalogue> fonts() const = 0;
+    virtual int screenDpi() const = 0;
+
+protected:
+    ~CollectServices() = default;
 };
 
-// The hooks the program runs with; empty members pass.
-CollectHooks& collectHooks();
-
 // Checks the panel in order and fills `s`. On the first refused value it shows the
-// hint and message, focuses the control and returns false; fields collected
+// hint and message, focuses the control and returns nothing; fields collected
 // before that check keep their new values. `panel.fontSizeText` is corrected in
-// place when it is unusable, for the window to show.
-bool collectSettings(ProcessingSettings& s, SettingsPanelState& panel, UserChannel& channel,
-                     const CollectHooks& hooks);
+// place when it is unusable, for the window to show. On success the setup holds
+// a copy of `s`, the prepared overlays, `profiles` and the services' fonts and
+// screen resolution.
+std::optional<ProcessingSetup> collectSettings(ProcessingSettings& s, SettingsPanelState& panel,
+                                               UserChannel& channel, CollectServices& services,
+                                               const IccProfiles& profiles = {});
 
-// The live record, with the program's hooks.
-bool collectSettings(SettingsPanelState& panel, UserChannel& channel);
+// The watermark picture path as the pipeline opens it: a relative path in a
+// settings file is taken from the program folder.
+std::string resolvePicturePath(const std::string& path);
 
 }  // namespace rz

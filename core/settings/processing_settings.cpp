@@ -329,11 +329,6 @@ bool isConfigPath(const std::string& path) {
 
 }  // namespace
 
-ProcessingSettings& liveSettings() {
-    static ProcessingSettings settings;
-    return settings;
-}
-
 ProcessingSettings readerPresets() {
     ProcessingSettings s;
     s.fSizeValue = 100.0f;
@@ -466,8 +461,7 @@ std::string configFilePath() {
     return folder + "/config.dat";
 }
 
-bool loadStartupSettings(UserChannel& channel) {
-    ProcessingSettings& s = liveSettings();
+bool loadStartupSettings(ProcessingSettings& s, UserChannel& channel) {
     s = ProcessingSettings{};
     if (loadSettings(s, configFilePath()))
         return true;

@@ -97,10 +97,6 @@ struct ProcessingSettings {
     bool operator==(const ProcessingSettings&) const = default;
 };
 
-// The one record of the process. Written only on the main thread (collection and
-// the loaders); a run reads it after collection, while the inputs are disabled.
-ProcessingSettings& liveSettings();
-
 // What a field holds after reading a file that does not name it.
 ProcessingSettings readerPresets();
 
@@ -128,10 +124,10 @@ bool writeDefaultSettings(const std::string& path);
 // ProgramFolder()/config.dat
 std::string configFilePath();
 
-// Start-up: the live record zeroed, then read from config.dat (created with the
-// defaults when missing). When that fails the user is told and the record holds
-// the built-in defaults.
-bool loadStartupSettings(UserChannel& channel);
+// Start-up: the front end's record zeroed, then read from config.dat (created
+// with the defaults when missing). When that fails the user is told and the
+// record holds the built-in defaults.
+bool loadStartupSettings(ProcessingSettings& s, UserChannel& channel);
 
 // "#rrggbb" of a 0x00BBGGRR colour.
 std::string colorToHtml(std::uint32_t colorref);

@@ -407,28 +407,4 @@ FontCatalogue FontCatalogue::fromSystem(const std::vector<FontMapping>& mappings
     return catalogue;
 }
 
-namespace {
-std::mutex& catalogueLock() {
-    static std::mutex lock;
-    return lock;
-}
-std::shared_ptr<const FontCatalogue>& installedCatalogue() {
-    static std::shared_ptr<const FontCatalogue> catalogue;
-    return catalogue;
-}
-}  // namespace
-
-std::shared_ptr<const FontCatalogue> fontCatalogue() {
-    std::lock_guard<std::mutex> guard(catalogueLock());
-    std::shared_ptr<const FontCatalogue>& catalogue = installedCatalogue();
-    if (!catalogue)
-        catalogue = std::make_shared<const FontCatalogue>(FontCatalogue::fromSystem({}));
-    return catalogue;
-}
-
-void installFontCatalogue(std::shared_ptr<const FontCatalogue> catalogue) {
-    std::lock_guard<std::mutex> guard(catalogueLock());
-    installedCatalogue() = std::move(catalogue);
-}
-
 }  // namespace rz

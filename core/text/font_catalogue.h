@@ -77,9 +77,4 @@ private:
 // their GBK byte order, which follows pinyin for the common characters).
 bool familyNameLess(std::string_view a, std::string_view b);
 
-// The process-wide catalogue. Built on first use without font mappings when the
-// front end has not installed one.
-std::shared_ptr<const FontCatalogue> fontCatalogue();
-void installFontCatalogue(std::shared_ptr<const FontCatalogue> catalogue);
-
 }  // namespace rz

@@ -90,12 +90,4 @@ bool fontSupportsChinese(const FontCatalogue& catalogue, std::string_view family
     return chinese && *chinese > *latin + 0.099999;
 }
 
-bool fontIsUsable(std::string_view family) {
-    return fontIsUsable(*fontCatalogue(), family);
-}
-
-bool fontSupportsChinese(std::string_view family) {
-    return fontSupportsChinese(*fontCatalogue(), family);
-}
-
 }  // namespace rz

@@ -25,8 +25,4 @@ bool fontIsUsable(const FontCatalogue& catalogue, std::string_view family);
 // glyph would draw an empty box or nothing.
 bool fontSupportsChinese(const FontCatalogue& catalogue, std::string_view family);
 
-// The same against the process-wide catalogue.
-bool fontIsUsable(std::string_view family);
-bool fontSupportsChinese(std::string_view family);
-
 }  // namespace rz

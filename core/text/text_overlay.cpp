@@ -1,7 +1,5 @@
 #include "core/text/text_overlay.h"
 
-#include <atomic>
-#include <mutex>
 #include <optional>
 
 #include "core/text/font_checks.h"
@@ -9,18 +7,6 @@
 
 namespace rz {
 namespace {
-
-std::atomic<int> g_screenDpi{96};
-
-struct FixedOverlay {
-    std::mutex lock;
-    MagickWandPtr picture;
-};
-
-FixedOverlay& fixedOverlay() {
-    static FixedOverlay overlay;
-    return overlay;
-}
 
 PixelWandPtr colour(const std::string& text) {
     PixelWandPtr pixel = newPixelWand();
@@ -73,14 +59,8 @@ void drawTextFrame(MagickWand* canvas, const ProcessingSettings& s) {
 
 }  // namespace
 
-void setScreenDpi(int dpi) {
-    g_screenDpi.store(dpi > 0 ? dpi : 96);
-}
-int screenDpi() {
-    return g_screenDpi.load();
-}
-int pointsToPixels(int points) {
-    return points * screenDpi() / 72;
+int pointsToPixels(int points, int screenDpi) {
+    return points * (screenDpi > 0 ? screenDpi : 96) / 72;
 }
 
 DrawingWandPtr textDrawing(const ProcessingSettings& s, const FontFace& face) {
@@ -125,7 +105,8 @@ MagickWandPtr composeTextOverlay(const ProcessingSettings& s, DrawingWand* drawi
     return canvas;
 }
 
-MagickWandPtr makeTextOverlay(ProcessingSettings& s, const FontCatalogue& catalogue) {
+MagickWandPtr makeTextOverlay(ProcessingSettings& s, const FontCatalogue& catalogue,
+                              int screenDpi) {
     if (s.sy_text.empty())
         return nullptr;
     const std::vector<FontFace>* faces = catalogue.faces(s.sy_text_fontName);
@@ -135,7 +116,7 @@ MagickWandPtr makeTextOverlay(ProcessingSettings& s, const FontCatalogue& catalo
     s.sy_text_weight = face.weight;
 
     DrawingWandPtr drawing = textDrawing(s, face);
-    DrawSetFontSize(drawing.get(), pointsToPixels(s.sy_text_fontSize));
+    DrawSetFontSize(drawing.get(), pointsToPixels(s.sy_text_fontSize, screenDpi));
 
     MagickWandPtr measuring = newMagickWand();
     PixelWandPtr none = colour("none");
@@ -146,31 +127,6 @@ MagickWandPtr makeTextOverlay(ProcessingSettings& s, const FontCatalogue& catalo
         return nullptr;
     return composeTextOverlay(s, drawing.get(), s.sy_text, textBoxSide(extent->width),
                               textBoxSide(extent->height));
-}
-
-void renderTextOverlay(ProcessingSettings& s) {
-    FixedOverlay& overlay = fixedOverlay();
-    {
-        std::lock_guard<std::mutex> guard(overlay.lock);
-        overlay.picture.reset();
-    }
-    MagickWandPtr picture = makeTextOverlay(s, *fontCatalogue());
-    std::lock_guard<std::mutex> guard(overlay.lock);
-    overlay.picture = std::move(picture);
-}
-
-MagickWandPtr textOverlayCopy() {
-    FixedOverlay& overlay = fixedOverlay();
-    std::lock_guard<std::mutex> guard(overlay.lock);
-    if (!overlay.picture)
-        return nullptr;
-    return MagickWandPtr(CloneMagickWand(overlay.picture.get()));
-}
-
-void clearTextOverlay() {
-    FixedOverlay& overlay = fixedOverlay();
-    std::lock_guard<std::mutex> guard(overlay.lock);
-    overlay.picture.reset();
 }
 
 }  // namespace rz

@@ -12,12 +12,9 @@
 
 namespace rz {
 
-// Pixels per inch of the screen the user judges sizes on. Font sizes in points
-// become pixels as points * dpi / 72. The desktop program sets it from its screen;
-// without a screen it stays 96.
-void setScreenDpi(int dpi);
-int screenDpi();
-int pointsToPixels(int points);
+// Font sizes in points become pixels as points * dpi / 72, `dpi` being the pixels
+// per inch of the screen the user judges sizes on (96 without a screen).
+int pointsToPixels(int points, int screenDpi);
 
 // A drawing set up for the watermark text with `face`: UTF-8, the face's file,
 // italic style when asked, underline (which wins) or strike-through, fill colour
@@ -33,16 +30,6 @@ MagickWandPtr composeTextOverlay(const ProcessingSettings& s, DrawingWand* drawi
 // The fixed-size overlay for the settings: nothing for an empty text, a family
 // the catalogue does not know or a text that cannot be measured. The chosen
 // face's weight is written back to `sy_text_weight`.
-MagickWandPtr makeTextOverlay(ProcessingSettings& s, const FontCatalogue& catalogue);
-
-// Replaces the process-wide overlay with `makeTextOverlay` on the process-wide
-// catalogue.
-void renderTextOverlay(ProcessingSettings& s);
-
-// A copy of the process-wide overlay for one picture, so workers running side by
-// side never share a library handle; null when there is none.
-MagickWandPtr textOverlayCopy();
-// Drops it (start-up state; tests).
-void clearTextOverlay();
+MagickWandPtr makeTextOverlay(ProcessingSettings& s, const FontCatalogue& catalogue, int screenDpi);
 
 }  // namespace rz

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,18 +15,6 @@ namespace {
 constexpr int kReferencePoints = 72;
 constexpr int kSmallestPoints = 6;
 constexpr int kMeasurements = 5;
-
-struct RatioState {
-    std::mutex lock;
-    std::optional<RatioReference> reference;
-    std::string text;
-    DrawingWandPtr drawing;
-};
-
-RatioState& ratioState() {
-    static RatioState state;
-    return state;
-}
 
 MagickWandPtr measuringCanvas() {
     MagickWandPtr canvas = newMagickWand();
@@ -108,29 +95,25 @@ std::optional<SizeChoice> searchFontSize(int target, const RatioReference& refer
     return std::nullopt;  // not reached: the fifth measurement always decides
 }
 
-bool measureTextForRatio(ProcessingSettings& s, const FontCatalogue& catalogue) {
-    RatioState& state = ratioState();
-    std::lock_guard<std::mutex> guard(state.lock);
-    state.reference.reset();
-    state.drawing.reset();
-    state.text.clear();
+std::optional<PreparedText> measureTextForRatio(ProcessingSettings& s,
+                                                const FontCatalogue& catalogue, int screenDpi) {
     if (s.sy_text.empty())
-        return true;
+        return PreparedText{};
 
     const std::vector<FontFace>* faces = catalogue.faces(s.sy_text_fontName);
     if (!faces || faces->empty())
-        return false;
+        return std::nullopt;
     const FontFace& face = selectFontFace(*faces, s.sy_text_isBold != 0, s.sy_text_isItalic != 0);
     s.sy_text_weight = face.weight;
     DrawingWandPtr drawing = textDrawing(s, face);
-    DrawSetFontSize(drawing.get(), pointsToPixels(kReferencePoints));
+    DrawSetFontSize(drawing.get(), pointsToPixels(kReferencePoints, screenDpi));
 
     MagickWandPtr canvas = measuringCanvas();
     if (!canvas)
-        return false;
+        return std::nullopt;
     std::optional<TextExtent> extent = measureText(canvas.get(), drawing.get(), s.sy_text);
     if (!extent)
-        return false;
+        return std::nullopt;
 
     RatioReference reference;
     reference.width = static_cast<int>(extent->width) + 1;
@@ -138,42 +121,27 @@ bool measureTextForRatio(ProcessingSettings& s, const FontCatalogue& catalogue) 
     reference.byWidth = s.nTextSizeScaleType == 1;
     reference.pixelsPerPoint =
         (reference.byWidth ? reference.width : reference.height) / double(kReferencePoints);
-    state.reference = reference;
-    state.text = s.sy_text;
-    state.drawing = std::move(drawing);
-    return true;
+    PreparedText prepared;
+    prepared.reference = reference;
+    prepared.text = s.sy_text;
+    prepared.drawing.reset(drawing.release(), DrawingWandDeleter());
+    return prepared;
 }
 
-bool measureTextForRatio(ProcessingSettings& s) {
-    return measureTextForRatio(s, *fontCatalogue());
-}
-
-std::optional<RatioReference> ratioReference() {
-    RatioState& state = ratioState();
-    std::lock_guard<std::mutex> guard(state.lock);
-    return state.reference;
-}
-
-MagickWandPtr renderTextOverlayForSize(const ProcessingSettings& s, int target) {
-    // The run's drawing is copied so the preview and a batch worker never share
-    // one library handle.
-    RatioReference reference;
-    std::string text;
-    DrawingWandPtr drawing;
-    {
-        RatioState& state = ratioState();
-        std::lock_guard<std::mutex> guard(state.lock);
-        if (!state.reference || state.text.empty() || !state.drawing || target < 1)
-            return nullptr;
-        reference = *state.reference;
-        text = state.text;
-        drawing.reset(CloneDrawingWand(state.drawing.get()));
-    }
+MagickWandPtr renderTextOverlayForSize(const ProcessingSettings& s, const PreparedText& prepared,
+                                       int target, int screenDpi) {
+    if (!prepared.reference || prepared.text.empty() || !prepared.drawing || target < 1)
+        return nullptr;
+    const RatioReference reference = *prepared.reference;
+    const std::string& text = prepared.text;
+    DrawingWandPtr drawing(CloneDrawingWand(prepared.drawing.get()));
     MagickWandPtr canvas = measuringCanvas();
     if (!canvas || !drawing)
         return nullptr;
 
-    auto setPoints = [&](int points) { DrawSetFontSize(drawing.get(), pointsToPixels(points)); };
+    auto setPoints = [&](int points) {
+        DrawSetFontSize(drawing.get(), pointsToPixels(points, screenDpi));
+    };
     std::optional<SizeChoice> choice =
         searchFontSize(target, reference, [&](int points) -> std::optional<std::pair<int, int>> {
             setPoints(points);

@@ -8,21 +8,12 @@
 #include <optional>
 #include <utility>
 
+#include "core/settings/processing_setup.h"
 #include "core/text/font_catalogue.h"
 #include "core/text/text_overlay.h"
 #include "services/magick_handles.h"
 
 namespace rz {
-
-// The measurement at the reference size of 72 points: the text box width and
-// height (integer part plus one each) and the pixels per point along the
-// dimension the ratio follows.
-struct RatioReference {
-    int width = 0;
-    int height = 0;
-    double pixelsPerPoint = 0;
-    bool byWidth = false;
-};
 
 // Where the search lands: the size to draw with and the text box it gives.
 struct SizeChoice {
@@ -42,19 +33,18 @@ using MeasureAtPoints = std::function<std::optional<std::pair<int, int>>(int poi
 std::optional<SizeChoice> searchFontSize(int target, const RatioReference& reference,
                                          const MeasureAtPoints& measure);
 
-// Measures the text at the reference size and keeps the measurement and the
-// drawing for the run. True for an empty text (ratio mode then draws nothing);
-// false when the family is unknown or the text cannot be measured, which also
-// drops any earlier measurement. Writes the chosen face's weight back.
-bool measureTextForRatio(ProcessingSettings& s, const FontCatalogue& catalogue);
-bool measureTextForRatio(ProcessingSettings& s);
+// Measures the text at the reference size: the measurement and the drawing for
+// the run. Empty (but present) for an empty text: ratio mode then draws nothing.
+// Nothing when the family is unknown or the text cannot be measured. Writes the
+// chosen face's weight back.
+std::optional<PreparedText> measureTextForRatio(ProcessingSettings& s,
+                                                const FontCatalogue& catalogue, int screenDpi);
 
 // The overlay for one picture whose text should measure `target` pixels along the
 // ratio's dimension; the caller owns it. Null without a measurement, for an empty
-// text or a target below 1.
-MagickWandPtr renderTextOverlayForSize(const ProcessingSettings& s, int target);
-
-// The kept measurement (tests, diagnostics).
-std::optional<RatioReference> ratioReference();
+// text or a target below 1. The prepared drawing is copied, so workers and a
+// preview may call this side by side on one preparation.
+MagickWandPtr renderTextOverlayForSize(const ProcessingSettings& s, const PreparedText& prepared,
+                                       int target, int screenDpi);
 
 }  // namespace rz

@@ -20,14 +20,26 @@ class BatchStart : public ::testing::Test {
 protected:
     void SetUp() override {
         setProgramFolderForTesting(dir.path());
-        liveSettings() = readerPresets();
         std::filesystem::create_directories(dir.file("out"));
     }
     std::optional<RunOptions> start(const OutputForm& form, bool collectPasses = true) {
-        return startBatchRun(
-            form, items, channel, [&] { return collectPasses; }, store);
+        auto started = startBatchRun(
+            form, items, channel,
+            [&]() -> std::optional<ProcessingSetup> {
+                if (!collectPasses)
+                    return std::nullopt;
+                ProcessingSetup setup;
+                setup.settings = record;
+                return setup;
+            },
+            store);
+        if (!started)
+            return std::nullopt;
+        EXPECT_EQ(started->setup.settings, record);
+        return started->options;
     }
 
+    ProcessingSettings record = readerPresets();
     test::TempFolder dir;
     test::RecordingChannel channel;
     PreferencesStore store{dir.file("store")};
@@ -83,8 +95,8 @@ TEST_F(BatchStart, RefusalsInOrderWithTheirTexts) {
 }
 
 TEST_F(BatchStart, FolderModePreparesTheStructureAndWritesTheSettings) {
-    liveSettings().bSYText = 1;
-    liveSettings().sy_text = "版权所有";
+    record.bSYText = 1;
+    record.sy_text = "版权所有";
     auto options = start({true, false, dir.file("out"), true});
     ASSERT_TRUE(options);
     EXPECT_EQ(options->outputFolder, dir.file("out") + "/");

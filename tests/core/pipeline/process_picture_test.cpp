@@ -89,7 +89,8 @@ TEST_F(ProcessPicture, JpegQualityRules) {
          false},
         {"q75, nothing on: its own quality", 75, false, false, false, 0, 75, true},
     };
-    context.textWatermark = [](MagickWand*, const ProcessingSettings&) {};
+    // The text watermark is on with nothing prepared to draw: it still counts for
+    // the rebase.
     MagickWandPtr logo = test::makePicture(4, 4, "blue");
     context.pictureOverlay.reset(logo.release(), MagickWandDeleter());
     for (const auto& c : cases) {
@@ -224,37 +225,38 @@ TEST_F(ProcessPicture, CmykStaysCmykOnDiskButPreviewIsRgb) {
 }
 
 TEST_F(ProcessPicture, PictureWatermarkOpacityHalvesEveryAlpha) {
-    auto overlayPixels = [] {
-        MagickWandPtr copy(CloneMagickWand(pictureOverlay().get()));
-        return test::decodePixels(test::encode(copy.get(), "PNG"));
+    auto overlayPixels = [](const MagickWandPtr& overlay) {
+        return test::decodePixels(test::encode(overlay.get(), "PNG"));
     };
     MagickWandPtr logo = test::makePicture(10, 10, "rgba(255,0,0,0.8)");
     MagickSetImageAlphaChannel(logo.get(), ActivateAlphaChannel);
     std::string path = fixture("logo.png", test::encode(logo.get(), "PNG"));
-    ASSERT_TRUE(preparePictureOverlay(path, 0, 50));
-    test::Pixels px = overlayPixels();
+    MagickWandPtr overlay = preparePictureOverlay(path, 0, 50);
+    ASSERT_NE(overlay, nullptr);
+    test::Pixels px = overlayPixels(overlay);
     EXPECT_NEAR(px.at(3, 3)[3], 0.8 * 255 / 2, 2);
 
     // Turned 45 degrees: the new corners are transparent.
-    ASSERT_TRUE(preparePictureOverlay(path, 45, 100));
-    px = overlayPixels();
+    overlay = preparePictureOverlay(path, 45, 100);
+    ASSERT_NE(overlay, nullptr);
+    px = overlayPixels(overlay);
     EXPECT_GT(px.width, 10);
     EXPECT_EQ(px.at(0, 0)[3], 0);
 
     // A JPEG logo has no alpha: the whole logo becomes 40 percent opaque.
     std::string jpeg = fixture("logo.jpg", test::solidPictureBytes(10, 10, "blue", "JPEG"));
-    ASSERT_TRUE(preparePictureOverlay(jpeg, 0, 40));
-    px = overlayPixels();
+    overlay = preparePictureOverlay(jpeg, 0, 40);
+    ASSERT_NE(overlay, nullptr);
+    px = overlayPixels(overlay);
     EXPECT_NEAR(px.at(5, 5)[3], 0.4 * 255, 2);
 
-    EXPECT_FALSE(preparePictureOverlay(dir.file("nothing.png"), 0, 100));
-    EXPECT_EQ(pictureOverlay(), nullptr);
-    EXPECT_TRUE(preparePictureOverlay("", 0, 100));
+    EXPECT_EQ(preparePictureOverlay(dir.file("nothing.png"), 0, 100), nullptr);
 }
 
 }  // namespace
 }  // namespace rz
 
+#include "core/pipeline/processing_services.h"
 #include "core/settings/collect_settings.h"
 
 namespace rz {
@@ -265,8 +267,7 @@ TEST(PictureWatermarkCheck, CollectionChecksAndPreparesTheRealPicture) {
     test::TempFolder dir;
     test::writeTestFile(dir.file("moving.gif"), test::animatedGifBytes());
     test::writeTestFile(dir.file("logo.png"), test::solidPictureBytes(6, 6, "red", "PNG"));
-    CollectHooks hooks;
-    installPictureWatermarkHooks(hooks);
+    LibraryCollectServices services(std::make_shared<const FontCatalogue>(), 96);
 
     struct Case {
         std::string path;
@@ -285,14 +286,15 @@ TEST(PictureWatermarkCheck, CollectionChecksAndPreparesTheRealPicture) {
         panel.pictureWatermarkTicked = true;
         panel.picturePath = c.path;
         panel.pictureOpacitySlider = 50;
-        EXPECT_EQ(collectSettings(s, panel, channel, hooks), c.accepted) << c.path;
+        std::optional<ProcessingSetup> setup = collectSettings(s, panel, channel, services);
+        EXPECT_EQ(setup.has_value(), c.accepted) << c.path;
         if (!c.accepted) {
             auto hints = channel.eventsOf(test::ChannelEvent::Kind::Hint);
             ASSERT_FALSE(hints.empty());
             EXPECT_EQ(hints[0].text, c.hint);
         } else {
-            ASSERT_NE(pictureOverlay(), nullptr);
-            EXPECT_EQ(MagickGetImageWidth(pictureOverlay().get()), 6u);
+            ASSERT_NE(setup->pictureOverlay, nullptr);
+            EXPECT_EQ(MagickGetImageWidth(setup->pictureOverlay.get()), 6u);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/pipeline/process_picture.h"
+#include "core/pipeline/processing_services.h"
 #include "core/pipeline/text_watermark.h"
 #include "core/settings/collect_settings.h"
 #include "core/text/text_overlay.h"
@@ -44,8 +45,6 @@ class TextWatermark : public ::testing::Test {
 protected:
     void SetUp() override {
         test::startImageLibraryForTests();
-        setScreenDpi(96);
-        installTextWatermark(hooks);
         s = readerPresets();
         panel.textWatermarkTicked = true;
         panel.watermarkText = "水印 Watermark";
@@ -53,12 +52,29 @@ protected:
         panel.fontSizeText = "26";
         s.sy_text_htmlColor = "#ff0000";
     }
-    bool collect() { return collectSettings(s, panel, channel, hooks); }
+    bool collect() {
+        setup = collectSettings(s, panel, channel, services);
+        return setup.has_value();
+    }
+    // Stamps the watermark of the last accepted collection.
+    bool stamp(MagickWand* picture) {
+        return applyTextWatermark(picture, pipelineContextFor(*setup));
+    }
+    std::shared_ptr<MagickWand> fixedOverlay() const {
+        return setup ? setup->text.overlay : nullptr;
+    }
+
+    static std::shared_ptr<const FontCatalogue> fonts() {
+        static const auto catalogue =
+            std::make_shared<const FontCatalogue>(FontCatalogue::fromSystem({}));
+        return catalogue;
+    }
 
     ProcessingSettings s;
     SettingsPanelState panel;
     test::RecordingChannel channel;
-    CollectHooks hooks;
+    LibraryCollectServices services{fonts(), 96};
+    std::optional<ProcessingSetup> setup;
 };
 
 TEST_F(TextWatermark, ChineseTextWithALatinOnlyFontIsRefusedBeforeAnyPicture) {
@@ -87,7 +103,7 @@ TEST_F(TextWatermark, ChineseTextWithALatinOnlyFontIsRefusedBeforeAnyPicture) {
         panel.watermarkText = std::string(accepted) == "DejaVu Sans" ? "Watermark" : "水印";
         EXPECT_TRUE(collect()) << accepted;
         EXPECT_TRUE(channel.events().empty()) << accepted;
-        EXPECT_NE(textOverlayCopy(), nullptr) << accepted;
+        EXPECT_NE(fixedOverlay(), nullptr) << accepted;
     }
 }
 
@@ -101,9 +117,9 @@ TEST_F(TextWatermark, UnknownFontIsRefusedAndAnEmptyTextLeavesNoOverlay) {
 
     panel.watermarkText = "";
     ASSERT_TRUE(collect());
-    EXPECT_EQ(textOverlayCopy(), nullptr);
+    EXPECT_EQ(fixedOverlay(), nullptr);
     MagickWandPtr picture = test::solidPicture(200, 100, "white");
-    EXPECT_FALSE(applyTextWatermark(picture.get(), s));
+    EXPECT_FALSE(stamp(picture.get()));
 }
 
 TEST_F(TextWatermark, RatioModeSizesTheTextToEachPicture) {
@@ -115,7 +131,7 @@ TEST_F(TextWatermark, RatioModeSizesTheTextToEachPicture) {
 
     // Anchored 16 pixels from the right and bottom edges by default.
     MagickWandPtr tall = test::solidPicture(500, 1000, "white");
-    ASSERT_TRUE(applyTextWatermark(tall.get(), s));
+    ASSERT_TRUE(stamp(tall.get()));
     const Box box = redBox(tall.get());
     ASSERT_FALSE(box.empty());
     EXPECT_LE(box.right, 500 - 16);
@@ -125,14 +141,14 @@ TEST_F(TextWatermark, RatioModeSizesTheTextToEachPicture) {
 
     // A picture twice as high gets text twice as large.
     MagickWandPtr taller = test::solidPicture(1000, 2000, "white");
-    ASSERT_TRUE(applyTextWatermark(taller.get(), s));
+    ASSERT_TRUE(stamp(taller.get()));
     const Box large = redBox(taller.get());
     EXPECT_NEAR(large.right - large.left, 2 * (box.right - box.left), 12);
 
     // 6 percent of 10 pixels is no pixel at all: the picture stays as it was.
     MagickWandPtr flat = test::solidPicture(300, 10, "white");
     EXPECT_EQ(ratioTarget(300, 10, s), 0);
-    EXPECT_FALSE(applyTextWatermark(flat.get(), s));
+    EXPECT_FALSE(stamp(flat.get()));
     EXPECT_TRUE(redBox(flat.get()).empty());
 }
 
@@ -142,13 +158,13 @@ TEST_F(TextWatermark, FixedOverlayIsPlacedOnceOrTiledAcrossThePicture) {
     panel.textHorizontalOffset = "100";
     panel.textVerticalOffset = "100";
     ASSERT_TRUE(collect());
-    MagickWandPtr overlay = textOverlayCopy();
+    std::shared_ptr<MagickWand> overlay = fixedOverlay();
     ASSERT_NE(overlay, nullptr);
     const int w = static_cast<int>(MagickGetImageWidth(overlay.get()));
     const int h = static_cast<int>(MagickGetImageHeight(overlay.get()));
 
     MagickWandPtr once = test::solidPicture(800, 600, "white");
-    ASSERT_TRUE(applyTextWatermark(once.get(), s));
+    ASSERT_TRUE(stamp(once.get()));
     const Box box = redBox(once.get());
     EXPECT_GE(box.left, 100);
     EXPECT_GE(box.top, 100);
@@ -161,7 +177,7 @@ TEST_F(TextWatermark, FixedOverlayIsPlacedOnceOrTiledAcrossThePicture) {
     panel.textSpacingSlider = 16;
     ASSERT_TRUE(collect());
     MagickWandPtr tiled = test::solidPicture(800, 600, "white");
-    ASSERT_TRUE(applyTextWatermark(tiled.get(), s));
+    ASSERT_TRUE(stamp(tiled.get()));
     const Box all = redBox(tiled.get());
     EXPECT_LT(all.left, 100 - 16);
     EXPECT_LT(all.top, 100 - 16);
@@ -183,10 +199,7 @@ TEST_F(TextWatermark, GreyPicturesKeepTheTextColourThroughThePipeline) {
     const std::string source = dir.file("grey.png");
     test::writeTestFile(source, test::encode(grey.get(), "PNG"));
 
-    PipelineContext context;
-    context.settings = s;
-    context.textWatermark = currentPipelineContext().textWatermark;
-    ASSERT_TRUE(context.textWatermark);
+    PipelineContext context = pipelineContextFor(*setup);
     const std::string output = dir.file("grey.jpg");
     ASSERT_EQ(processPicture(context, source, output, 0, 0).outcome, ProcessOutcome::Written);
     const Box box = redBox(test::decodePixels(test::readTestFile(output)));

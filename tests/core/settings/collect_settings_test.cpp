@@ -104,41 +104,60 @@ Lines hintRefusal(const std::string& control, const std::string& title, const st
     return {scroll, "hint " + control + " [" + title + "] " + text, "focus " + control};
 }
 
+// Services that answer as told and write down what they were asked, in order.
+class FakeServices final : public CollectServices {
+public:
+    bool chinese = true, usable = true, measure = true, check = true, prepare = true;
+    std::vector<std::string> calls;
+
+    bool fontSupportsChinese(const std::string& f) override {
+        calls.push_back("chinese " + f);
+        return chinese;
+    }
+    bool fontIsUsable(const std::string& f) override {
+        calls.push_back("usable " + f);
+        return usable;
+    }
+    std::shared_ptr<MagickWand> renderTextOverlay(ProcessingSettings& r) override {
+        calls.push_back("render " + r.sy_text);
+        return nullptr;
+    }
+    std::optional<PreparedText> measureTextForRatio(ProcessingSettings& r) override {
+        calls.push_back("measure " + r.sy_text);
+        if (!measure)
+            return std::nullopt;
+        return PreparedText{};
+    }
+    bool checkPictureFile(const std::string& p) override {
+        calls.push_back("check " + p);
+        return check;
+    }
+    bool preparePictureOverlay(const std::string& p, int rotation, int opacity,
+                               std::shared_ptr<MagickWand>&) override {
+        calls.push_back("prepare " + p + " " + std::to_string(rotation) + " " +
+                        std::to_string(opacity));
+        return prepare;
+    }
+    std::shared_ptr<const FontCatalogue> fonts() const override { return nullptr; }
+    int screenDpi() const override { return 96; }
+};
+
 class Collect : public ::testing::Test {
 protected:
-    bool collect() { return collectSettings(s, panel, channel, hooks); }
+    bool collect() { return collectSettings(s, panel, channel, services).has_value(); }
 
     ProcessingSettings s;
     SettingsPanelState panel;
     test::RecordingChannel channel;
-    CollectHooks hooks;
-    std::vector<std::string> calls;  // hooks in the order they ran
+    FakeServices services;
+    std::vector<std::string>& calls = services.calls;  // services in the order they ran
 
-    void recordHooks(bool chinese, bool usable, bool measure, bool check, bool prepare) {
-        hooks.fontSupportsChinese = [=, this](const std::string& f) {
-            calls.push_back("chinese " + f);
-            return chinese;
-        };
-        hooks.fontIsUsable = [=, this](const std::string& f) {
-            calls.push_back("usable " + f);
-            return usable;
-        };
-        hooks.measureTextForRatio = [=, this](ProcessingSettings& r) {
-            calls.push_back("measure " + r.sy_text);
-            return measure;
-        };
-        hooks.renderTextOverlay = [this](ProcessingSettings& r) {
-            calls.push_back("render " + r.sy_text);
-        };
-        hooks.checkPictureFile = [=, this](const std::string& p) {
-            calls.push_back("check " + p);
-            return check;
-        };
-        hooks.preparePictureOverlay = [=, this](const std::string& p, int rotation, int opacity) {
-            calls.push_back("prepare " + p + " " + std::to_string(rotation) + " " +
-                            std::to_string(opacity));
-            return prepare;
-        };
+    void setAnswers(bool chinese, bool usable, bool measure, bool check, bool prepare) {
+        services.chinese = chinese;
+        services.usable = usable;
+        services.measure = measure;
+        services.check = check;
+        services.prepare = prepare;
     }
 };
 
@@ -234,7 +253,7 @@ TEST_F(Collect, CompressionTakesTheSliderOrAMaximumSizeThatIsNotEmptyOrZero) {
 TEST_F(Collect, AChineseTextWithALatinFontIsRefusedBeforeAnyPictureIsTouched) {
     test::TempFolder dir;
     test::writeTestFile(dir.file("logo.png"), "png");
-    recordHooks(false, true, true, true, true);
+    setAnswers(false, true, true, true, true);
     panel.textWatermarkTicked = true;
     panel.watermarkText = "  版权所有  ";
     panel.fontName = "DejaVu Sans";
@@ -255,7 +274,7 @@ TEST_F(Collect, AChineseTextWithALatinFontIsRefusedBeforeAnyPictureIsTouched) {
 }
 
 TEST_F(Collect, AnAsciiTextNeedsAUsableFont) {
-    recordHooks(true, false, true, true, true);
+    setAnswers(true, false, true, true, true);
     panel.textWatermarkTicked = true;
     panel.watermarkText = "(c) 2024";
     panel.fontName = "Broken Font";
@@ -285,7 +304,7 @@ TEST_F(Collect, TextThatGbkCannotHoldIsRefusedWithItsOwnMessage) {
 }
 
 TEST_F(Collect, TheTextWatermarkIsStoredTrimmedCutAndOnOneLine) {
-    recordHooks(true, true, true, true, true);
+    setAnswers(true, true, true, true, true);
     panel.textWatermarkTicked = true;
     std::string longText;
     for (int i = 0; i < 200; ++i)
@@ -398,7 +417,7 @@ TEST_F(Collect, NegativeRotationsAreRefused) {
 }
 
 TEST_F(Collect, RatioSizeNeedsAValueAndAMeasurableText) {
-    recordHooks(true, true, false, true, true);
+    setAnswers(true, true, false, true, true);
     panel.textWatermarkTicked = true;
     panel.watermarkText = "abc";
     panel.fontName = "Odd Font";
@@ -428,7 +447,7 @@ TEST_F(Collect, RatioSizeNeedsAValueAndAMeasurableText) {
     EXPECT_EQ(s.bTextSizeScale, 1);
     EXPECT_EQ(s.nTextSizeScaleValue, 8);
 
-    recordHooks(true, true, true, true, true);
+    setAnswers(true, true, true, true, true);
     calls.clear();
     panel.ratioTypeIndex = 1;
     ASSERT_TRUE(collect());
@@ -473,14 +492,14 @@ TEST_F(Collect, TheWatermarkPictureMustExistBeAPictureAndBeReadable) {
     };
     for (const auto& c : cases) {
         channel.clear();
-        recordHooks(true, true, true, c.check, c.prepare);
+        setAnswers(true, true, true, c.check, c.prepare);
         panel.picturePath = c.path;
         EXPECT_FALSE(collect());
         EXPECT_EQ(seen(channel), c.expected) << c.path;
     }
 
     calls.clear();
-    recordHooks(true, true, true, true, true);
+    setAnswers(true, true, true, true, true);
     panel.picturePath = " " + logo + " ";
     panel.pictureTiledTicked = true;
     panel.pictureSpacingSlider = 33;

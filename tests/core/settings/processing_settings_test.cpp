@@ -311,11 +311,11 @@ TEST(SettingsFile, AMissingConfigFileIsCreatedWithTheDefaultsAndOtherFilesFail) 
     test::TempFolder dir;
     setProgramFolderForTesting(dir.path());
     test::RecordingChannel channel;
-    liveSettings().sizeValue = 12345;
+    ProcessingSettings s;
+    s.sizeValue = 12345;
 
-    ASSERT_TRUE(loadStartupSettings(channel));
+    ASSERT_TRUE(loadStartupSettings(s, channel));
     EXPECT_EQ(test::readTestFile(dir.file("config.dat")), defaultSettingsText());
-    const ProcessingSettings& s = liveSettings();
     EXPECT_EQ(s.sizeValue, 750);
     EXPECT_EQ(s.quanlity, 91);
     EXPECT_EQ(s.sy_text_fontName, "宋体");
@@ -340,13 +340,14 @@ TEST(SettingsFile, TheStartUpTellsTheUserWhenConfigCannotBeRead) {
     setProgramFolderForTesting(dir.file("gone/deeper"));
     std::filesystem::remove_all(dir.file("gone"));
     test::RecordingChannel channel;
-    EXPECT_FALSE(loadStartupSettings(channel));
+    ProcessingSettings s;
+    EXPECT_FALSE(loadStartupSettings(s, channel));
     auto messages = channel.eventsOf(test::ChannelEvent::Kind::Message);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "读取配置信息出错");
     EXPECT_EQ(messages[0].caption, "提示");
     EXPECT_EQ(messages[0].messageIcon, MessageIcon::Error);
-    EXPECT_EQ(liveSettings(), parseSettingsText(defaultSettingsText()));
+    EXPECT_EQ(s, parseSettingsText(defaultSettingsText()));
 }
 
 TEST(SettingsFile, AFailedWriteReturnsFalseAndLeavesTheOldFileWhole) {

@@ -48,7 +48,6 @@ class TextOverlay : public ::testing::Test {
 protected:
     void SetUp() override {
         test::startImageLibraryForTests();
-        setScreenDpi(96);
         s = readerPresets();
         s.sy_text_opacity = 100;
         s.sy_text_htmlColor = "#000000";
@@ -62,10 +61,11 @@ protected:
         return c;
     }
     MagickWandPtr render() {
-        MagickWandPtr overlay = makeTextOverlay(s, catalogue());
+        MagickWandPtr overlay = makeTextOverlay(s, catalogue(), dpi);
         EXPECT_NE(overlay, nullptr);
         return overlay;
     }
+    int dpi = 96;
     static size_t width(const MagickWandPtr& w) { return MagickGetImageWidth(w.get()); }
     static size_t height(const MagickWandPtr& w) { return MagickGetImageHeight(w.get()); }
 
@@ -85,7 +85,7 @@ TEST_F(TextOverlay, CanvasIsTheTextBoxPlusFrameAndPaddingOnEverySide) {
     EXPECT_EQ(width(framed), width(bare) + 2 * 3 + 2 * 5);
     EXPECT_EQ(height(framed), height(bare) + 2 * 3 + 2 * 7);
 
-    setScreenDpi(192);
+    dpi = 192;
     MagickWandPtr sharper = render();
     EXPECT_GT(height(sharper), height(framed) + height(bare) / 2);
 }
@@ -203,10 +203,10 @@ TEST_F(TextOverlay, NothingIsRenderedWithoutTextOrKnownFamily) {
 
     ProcessingSettings empty = s;
     empty.sy_text.clear();
-    EXPECT_EQ(makeTextOverlay(empty, catalogue()), nullptr);
+    EXPECT_EQ(makeTextOverlay(empty, catalogue(), dpi), nullptr);
     ProcessingSettings unknown = s;
     unknown.sy_text_fontName = "No Such Font";
-    EXPECT_EQ(makeTextOverlay(unknown, catalogue()), nullptr);
+    EXPECT_EQ(makeTextOverlay(unknown, catalogue(), dpi), nullptr);
 }
 
 }  // namespace

@@ -103,7 +103,6 @@ class RatioOverlay : public ::testing::Test {
 protected:
     void SetUp() override {
         test::startImageLibraryForTests();
-        setScreenDpi(96);
         s = readerPresets();
         s.sy_text_opacity = 100;
         s.sy_text_htmlColor = "#000000";
@@ -117,17 +116,25 @@ protected:
         static const FontCatalogue c = FontCatalogue::fromSystem({});
         return c;
     }
+    std::optional<PreparedText> measure(ProcessingSettings& r) {
+        return measureTextForRatio(r, catalogue(), 96);
+    }
+    static MagickWandPtr render(const ProcessingSettings& r, const PreparedText& prepared,
+                                int target) {
+        return renderTextOverlayForSize(r, prepared, target, 96);
+    }
     ProcessingSettings s;
 };
 
 TEST_F(RatioOverlay, SixPercentOfAThousandPixelHighPictureGivesSixtyPixelsOfText) {
-    ASSERT_TRUE(measureTextForRatio(s, catalogue()));
-    std::optional<RatioReference> reference = ratioReference();
+    std::optional<PreparedText> prepared = measure(s);
+    ASSERT_TRUE(prepared);
+    std::optional<RatioReference> reference = prepared->reference;
     ASSERT_TRUE(reference);
     ASSERT_GT(reference->height, 60);  // so the search starts below 72 points
 
     const int target = 1000 * s.nTextSizeScaleValue / 100;
-    MagickWandPtr overlay = renderTextOverlayForSize(s, target);
+    MagickWandPtr overlay = render(s, *prepared, target);
     ASSERT_NE(overlay, nullptr);
     // One point is 4/3 pixel at 96 dpi; the search ends within a point's reach.
     EXPECT_NEAR(static_cast<double>(MagickGetImageHeight(overlay.get())), 60.0, 2.0);
@@ -135,7 +142,7 @@ TEST_F(RatioOverlay, SixPercentOfAThousandPixelHighPictureGivesSixtyPixelsOfText
     // Frame and padding come on top of the text box.
     s.sy_text_border_size = 2;
     s.sy_text_padding_top_bottom = 5;
-    MagickWandPtr framed = renderTextOverlayForSize(s, target);
+    MagickWandPtr framed = render(s, *prepared, target);
     ASSERT_NE(framed, nullptr);
     EXPECT_EQ(MagickGetImageHeight(framed.get()), MagickGetImageHeight(overlay.get()) + 14);
 
@@ -143,29 +150,31 @@ TEST_F(RatioOverlay, SixPercentOfAThousandPixelHighPictureGivesSixtyPixelsOfText
     s.nTextSizeScaleType = 1;
     s.sy_text_border_size = 0;
     s.sy_text_padding_top_bottom = 0;
-    ASSERT_TRUE(measureTextForRatio(s, catalogue()));
-    overlay = renderTextOverlayForSize(s, 60);
+    prepared = measure(s);
+    ASSERT_TRUE(prepared);
+    overlay = render(s, *prepared, 60);
     ASSERT_NE(overlay, nullptr);
     EXPECT_NEAR(static_cast<double>(MagickGetImageWidth(overlay.get())), 60.0, 6.0);
 }
 
 TEST_F(RatioOverlay, NoOverlayForATargetBelowOneAnEmptyTextOrAFailedMeasurement) {
-    ASSERT_TRUE(measureTextForRatio(s, catalogue()));
-    EXPECT_EQ(renderTextOverlayForSize(s, 10 * 6 / 100), nullptr);  // 10 pixels high: 0
-    EXPECT_NE(renderTextOverlayForSize(s, 1), nullptr);
+    std::optional<PreparedText> prepared = measure(s);
+    ASSERT_TRUE(prepared);
+    EXPECT_EQ(render(s, *prepared, 10 * 6 / 100), nullptr);  // 10 pixels high: 0
+    EXPECT_NE(render(s, *prepared, 1), nullptr);
 
     ProcessingSettings empty = s;
     empty.sy_text.clear();
-    EXPECT_TRUE(measureTextForRatio(empty, catalogue()));
-    EXPECT_EQ(renderTextOverlayForSize(empty, 60), nullptr);
+    std::optional<PreparedText> nothing = measure(empty);
+    ASSERT_TRUE(nothing);
+    EXPECT_FALSE(nothing->reference);
+    EXPECT_EQ(render(empty, *nothing, 60), nullptr);
 
-    // A failed measurement drops the earlier one: nothing is drawn afterwards.
-    ASSERT_TRUE(measureTextForRatio(s, catalogue()));
+    // A failed measurement gives nothing to draw with.
     ProcessingSettings unknown = s;
     unknown.sy_text_fontName = "No Such Font";
-    EXPECT_FALSE(measureTextForRatio(unknown, catalogue()));
-    EXPECT_FALSE(ratioReference());
-    EXPECT_EQ(renderTextOverlayForSize(s, 60), nullptr);
+    EXPECT_FALSE(measure(unknown));
+    EXPECT_EQ(render(s, PreparedText{}, 60), nullptr);
 }
 
 }  // namespace
