@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -10,7 +11,9 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <vector>
 
+#include "core/settings/settings_options.h"
 #include "services/atomic_file.h"
 #include "services/gbk.h"
 #include "services/program_folders.h"
@@ -22,154 +25,6 @@ namespace {
 // Limits of the reader's line buffers, in bytes of the file.
 constexpr std::size_t kMaxKeyBytes = 127;
 constexpr std::size_t kMaxValueBytes = 1023;
-
-enum class Kind {
-    Int,       // "%d"
-    Color,     // "%ld", read as signed 32-bit
-    Unsigned,  // "%ld" written, read as unsigned 32-bit (same bits)
-    Float,     // "%f"
-    Text,
-};
-
-struct Field {
-    const char* key;
-    Kind kind;
-    int ProcessingSettings::*number = nullptr;
-    float ProcessingSettings::*real = nullptr;
-    std::string ProcessingSettings::*text = nullptr;
-    std::size_t capacity = 0;
-};
-
-constexpr Field intField(const char* key, int ProcessingSettings::*m, Kind k = Kind::Int) {
-    return Field{key, k, m, nullptr, nullptr, 0};
-}
-constexpr Field textField(const char* key, std::string ProcessingSettings::*m,
-                          std::size_t capacity) {
-    return Field{key, Kind::Text, nullptr, nullptr, m, capacity};
-}
-
-using S = ProcessingSettings;
-
-// In the order the writer puts them; the reader recognises the same keys in any
-// order.
-constexpr Field kFields[] = {
-    intField("bSize", &S::bSize),
-    intField("zoomType", &S::zoomType),
-    intField("sizeType", &S::sizeType),
-    intField("zoomUnit", &S::zoomUnit),
-    intField("sizeValue", &S::sizeValue),
-    Field{"fSizeValue", Kind::Float, nullptr, &S::fSizeValue, nullptr, 0},
-    intField("bZoomSameScale", &S::bZoomSameScale),
-    intField("bQuanlity", &S::bQuanlity),
-    intField("quanlity", &S::quanlity),
-    intField("qualityMode", &S::qualityMode),
-    intField("maxFileSize", &S::maxFileSize),
-    intField("bSYText", &S::bSYText),
-    textField("sy_text", &S::sy_text, kSyTextCapacity),
-    intField("sy_text_rotate", &S::sy_text_rotate),
-    intField("sy_text_opacity", &S::sy_text_opacity),
-    intField("sy_text_w_direction", &S::sy_text_w_direction),
-    intField("sy_text_w_value", &S::sy_text_w_value),
-    intField("sy_text_h_direction", &S::sy_text_h_direction),
-    intField("sy_text_h_value", &S::sy_text_h_value),
-    textField("sy_text_fontName", &S::sy_text_fontName, kFontNameCapacity),
-    intField("sy_text_fontSize", &S::sy_text_fontSize),
-    intField("sy_text_isBold", &S::sy_text_isBold),
-    intField("sy_text_isItalic", &S::sy_text_isItalic),
-    intField("sy_text_weight", &S::sy_text_weight),
-    intField("sy_text_isUnderlineDecoration", &S::sy_text_isUnderlineDecoration),
-    intField("sy_text_isLineThroughDecoration", &S::sy_text_isLineThroughDecoration),
-    textField("sy_text_htmlColor", &S::sy_text_htmlColor, kHtmlColorCapacity),
-    intField("sy_text_rgbColors", &S::sy_text_rgbColors, Kind::Color),
-    intField("sy_text_background_color", &S::sy_text_background_color, Kind::Color),
-    intField("sy_text_border_color", &S::sy_text_border_color, Kind::Unsigned),
-    intField("sy_text_border_size", &S::sy_text_border_size),
-    intField("sy_text_border_corner_radius", &S::sy_text_border_corner_radius),
-    intField("sy_text_padding_left_right", &S::sy_text_padding_left_right),
-    intField("sy_text_padding_top_bottom", &S::sy_text_padding_top_bottom),
-    intField("bTextSizeScale", &S::bTextSizeScale),
-    intField("nTextSizeScaleValue", &S::nTextSizeScaleValue),
-    intField("nTextSizeScaleType", &S::nTextSizeScaleType),
-    intField("bTiled", &S::bTiled),
-    intField("nTiledSpacing", &S::nTiledSpacing),
-    intField("bSYImage", &S::bSYImage),
-    textField("sy_image", &S::sy_image, kSyImageCapacity),
-    intField("sy_image_w_direction", &S::sy_image_w_direction),
-    intField("sy_image_w_value", &S::sy_image_w_value),
-    intField("sy_image_h_direction", &S::sy_image_h_direction),
-    intField("sy_image_h_value", &S::sy_image_h_value),
-    intField("sy_image_rotate", &S::sy_image_rotate),
-    intField("sy_image_opacity", &S::sy_image_opacity),
-    intField("sy_image_tiled", &S::sy_image_tiled),
-    intField("sy_image_tiled_spacing", &S::sy_image_tiled_spacing),
-    intField("bBorder", &S::bBorder),
-    intField("border_location", &S::border_location),
-    intField("border_size", &S::border_size),
-    intField("border_color", &S::border_color, Kind::Color),
-    intField("border_padding", &S::border_padding),
-    intField("bLight", &S::bLight),
-    intField("lightValue", &S::lightValue),
-    intField("bContrast", &S::bContrast),
-    intField("contrastValue", &S::contrastValue),
-    intField("bClearly", &S::bClearly),
-    intField("clearlyValue", &S::clearlyValue),
-    intField("bConvertBlackToWhite", &S::bConvertBlackToWhite),
-    intField("bRemovePhotoOtherInfo", &S::bRemovePhotoOtherInfo),
-    intField("bColorspaceTo", &S::bColorspaceTo),
-    intField("fromColorspace", &S::fromColorspace),
-    intField("toColorspace", &S::toColorspace),
-    intField("bUseSRGB_ICC", &S::bUseSRGB_ICC),
-    intField("bDpi", &S::bDpi),
-    intField("dpi", &S::dpi),
-    intField("bDpiResample", &S::bDpiResample),
-};
-
-// Written by the Windows build and expected by its users' files: 42 lines, each
-// with its line break, the last one included.
-constexpr const char* kDefaultLines[] = {
-    "bSize=0",
-    "zoomType=0",
-    "sizeType=0",
-    "zoomUnit=0",
-    "sizeValue=750",
-    "fSizeValue=100",
-    "bZoomSameScale=1",
-    "bQuanlity=0",
-    "quanlity=91",
-    "qualityMode=0",
-    "maxFileSize=0",
-    "bTextSizeScale=0",
-    "nTextSizeScaleValue=6",
-    "nTextSizeScaleType=0",
-    "bTiled=0",
-    "nTiledSpacing=16",
-    "sy_text=",
-    "sy_text_w_direction=2",
-    "sy_text_w_value=16",
-    "sy_text_h_direction=2",
-    "sy_text_h_value=16",
-    "sy_text_rotate=0",
-    "sy_text_opacity=100",
-    "sy_text_fontName=宋体",
-    "sy_text_fontSize=26",
-    "sy_text_isBold=0",
-    "sy_text_isItalic=0",
-    "sy_text_weight=400",
-    "sy_text_htmlColor=#000000",
-    "sy_text_rgbColors=0",
-    "sy_image=",
-    "sy_image_w_direction=2",
-    "sy_image_w_value=16",
-    "sy_image_h_direction=2",
-    "sy_image_h_value=16",
-    "sy_image_rotate=0",
-    "sy_image_opacity=100",
-    "sy_image_tiled=0",
-    "sy_image_tiled_spacing=16",
-    "bDpi=0",
-    "dpi=-1",
-    "bDpiResample=0",
-};
 
 bool isCSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -265,34 +120,26 @@ std::string_view cutGbkBytes(std::string_view gbk, std::size_t maxBytes) {
     return gbk.substr(0, pos);
 }
 
-const Field* findField(std::string_view key) {
-    for (const Field& f : kFields) {
-        if (key == f.key)
-            return &f;
-    }
-    return nullptr;
-}
-
 void applyLine(ProcessingSettings& s, std::string_view line) {
     auto eq = line.find('=');
     if (eq == std::string_view::npos || eq > kMaxKeyBytes)
         return;
-    const Field* field = findField(line.substr(0, eq));
+    const SettingsOption* field = findSettingsOption(line.substr(0, eq));
     if (!field)
         return;
     std::string_view value = cutGbkBytes(line.substr(eq + 1), kMaxValueBytes);
     switch (field->kind) {
-        case Kind::Int:
-        case Kind::Color:
+        case OptionKind::Int:
+        case OptionKind::Color:
             s.*(field->number) = parseSigned(value);
             break;
-        case Kind::Unsigned:
+        case OptionKind::Unsigned:
             s.*(field->number) = parseUnsignedBits(value);
             break;
-        case Kind::Float:
+        case OptionKind::Float:
             s.*(field->real) = parseFloat(value);
             break;
-        case Kind::Text: {
+        case OptionKind::Text: {
             // A value that is not GBK (damaged, or another encoding) cannot be shown
             // or written back faithfully: the line is ignored like a malformed one.
             auto utf8 = gbkToUtf8(value);
@@ -331,16 +178,12 @@ bool isConfigPath(const std::string& path) {
 
 ProcessingSettings readerPresets() {
     ProcessingSettings s;
-    s.fSizeValue = 100.0f;
-    s.bZoomSameScale = 1;
-    s.sy_text_fontSize = 26;
-    s.sy_text_weight = 400;
-    s.sy_text_background_color = -1;
-    s.nTextSizeScaleValue = 6;
-    s.nTiledSpacing = 16;
-    s.sy_image_tiled_spacing = 16;
-    s.toColorspace = 2;
-    s.dpi = -1;
+    for (const SettingsOption& option : settingsOptions()) {
+        if (option.number)
+            s.*(option.number) = static_cast<int>(option.preset);
+        else if (option.real)
+            s.*(option.real) = static_cast<float>(option.preset);
+    }
     return s;
 }
 
@@ -361,12 +204,13 @@ ProcessingSettings parseSettingsText(std::string_view bytes) {
             break;
         pos = lf + 1;
     }
-    if (s.zoomUnit != 0 && s.zoomUnit != 1)
-        s.zoomUnit = 0;
-    if (s.qualityMode != 0 && s.qualityMode != 1)
-        s.qualityMode = 0;
-    if (s.maxFileSize < 1 || s.maxFileSize > 99999)
-        s.maxFileSize = 0;
+    for (const SettingsOption& option : settingsOptions()) {
+        if (!option.readerRange || !option.number)
+            continue;
+        int& value = s.*(option.number);
+        if (value < option.readerRange->low || value > option.readerRange->high)
+            value = 0;
+    }
     return s;
 }
 
@@ -375,25 +219,25 @@ bool settingsText(const ProcessingSettings& s, std::string& out) {
     text.reserve(2048);
     char buf[64];
     bool first = true;
-    for (const Field& f : kFields) {
+    for (const SettingsOption& f : settingsOptions()) {
         if (!first)
             text += "\r\n";
         first = false;
         text += f.key;
         text += '=';
         switch (f.kind) {
-            case Kind::Int:
-            case Kind::Color:
-            case Kind::Unsigned:
+            case OptionKind::Int:
+            case OptionKind::Color:
+            case OptionKind::Unsigned:
                 text += std::to_string(s.*(f.number));
                 break;
-            case Kind::Float: {
+            case OptionKind::Float: {
                 auto r =
                     std::to_chars(buf, buf + sizeof buf, s.*(f.real), std::chars_format::fixed, 6);
                 text.append(buf, r.ptr);
                 break;
             }
-            case Kind::Text: {
+            case OptionKind::Text: {
                 const std::string& value = s.*(f.text);
                 if (value.find_first_of("\r\n") != std::string::npos)
                     return false;
@@ -410,9 +254,21 @@ bool settingsText(const ProcessingSettings& s, std::string& out) {
 }
 
 std::string defaultSettingsText() {
+    // Written by the Windows build and expected by its users' files: the lines in
+    // their own order, each with its line break, the last one included.
+    std::vector<const SettingsOption*> lines;
+    for (const SettingsOption& option : settingsOptions()) {
+        if (option.defaultValue)
+            lines.push_back(&option);
+    }
+    std::sort(lines.begin(), lines.end(), [](const SettingsOption* a, const SettingsOption* b) {
+        return a->defaultLine < b->defaultLine;
+    });
     std::string utf8;
-    for (const char* line : kDefaultLines) {
-        utf8 += line;
+    for (const SettingsOption* option : lines) {
+        utf8 += option->key;
+        utf8 += '=';
+        utf8 += option->defaultValue;
         utf8 += "\r\n";
     }
     // The only non-ASCII text is the font name, which GBK holds.
