@@ -5,11 +5,15 @@
 
 namespace rz {
 
-BorderPlan planBorder(long W, long H, int location, long S, long P, bool resizeOn) {
+BorderLocation borderLocationOf(int recordValue) {
+    return recordValue == 1 ? BorderLocation::Inside : BorderLocation::Outside;
+}
+
+BorderPlan planBorder(long W, long H, BorderLocation location, long S, long P, bool resizeOn) {
     BorderPlan plan;
     plan.frame = S;
     plan.padding = P;
-    if (location != 1)
+    if (location != BorderLocation::Inside)
         return plan;
 
     plan.crop = true;
@@ -54,7 +58,7 @@ BorderPlan planBorder(long W, long H, int location, long S, long P, bool resizeO
     return plan;
 }
 
-void applyBorder(MagickWand* picture, int location, long frame, long padding,
+void applyBorder(MagickWand* picture, BorderLocation location, long frame, long padding,
                  std::uint32_t colorref, bool resizeOn) {
     const long W = static_cast<long>(MagickGetImageWidth(picture));
     const long H = static_cast<long>(MagickGetImageHeight(picture));

@@ -15,12 +15,18 @@ struct BorderPlan {
     long frame = 0;    // border colour, on every side
 };
 
-// location 0 outside, 1 inside; frame S, padding P; resizeOn is `bSize`, which
-// makes an inside border fit against the shorter side.
-BorderPlan planBorder(long width, long height, int location, long frame, long padding,
+// Around the picture, which grows, or inside it, which keeps its size.
+enum class BorderLocation { Outside, Inside };
+
+// The record's `border_location`: 1 inside, anything else outside.
+BorderLocation borderLocationOf(int recordValue);
+
+// Frame S, padding P; resizeOn is `bSize`, which makes an inside border fit
+// against the shorter side.
+BorderPlan planBorder(long width, long height, BorderLocation location, long frame, long padding,
                       bool resizeOn);
 
-void applyBorder(MagickWand* picture, int location, long frame, long padding,
+void applyBorder(MagickWand* picture, BorderLocation location, long frame, long padding,
                  std::uint32_t colorref, bool resizeOn);
 
 }  // namespace rz

@@ -5,17 +5,18 @@
 namespace rz {
 namespace {
 
-bool selected(ColorspaceType current, int fromFilter) {
-    switch (fromFilter) {
-        case 0:
+bool selected(ColorspaceType current, ColourSpaceFilter from) {
+    switch (from) {
+        case ColourSpaceFilter::Cmyk:
             return current == CMYKColorspace;
-        case 1:
+        case ColourSpaceFilter::Rgb:
             return current == RGBColorspace;
-        case 2:
+        case ColourSpaceFilter::Srgb:
             return current == sRGBColorspace;
-        default:
-            return true;
+        case ColourSpaceFilter::All:
+            break;
     }
+    return true;
 }
 
 bool hasEmbeddedIcc(MagickWand* picture) {
@@ -30,16 +31,42 @@ void applyProfile(MagickWand* picture, const std::string& profile) {
 
 }  // namespace
 
-void convertColourSpace(MagickWand* picture, int fromFilter, int target, bool useSrgbIcc,
-                        const std::string& srgbProfile, const std::string& cmykDefaultProfile) {
+ColourSpaceFilter colourSpaceFilterOf(int recordValue) {
+    switch (recordValue) {
+        case 0:
+            return ColourSpaceFilter::Cmyk;
+        case 1:
+            return ColourSpaceFilter::Rgb;
+        case 2:
+            return ColourSpaceFilter::Srgb;
+        default:
+            return ColourSpaceFilter::All;
+    }
+}
+
+TargetColourSpace targetColourSpaceOf(int recordValue) {
+    switch (recordValue) {
+        case 1:
+            return TargetColourSpace::Rgb;
+        case 2:
+            return TargetColourSpace::Srgb;
+        default:
+            return TargetColourSpace::Cmyk;
+    }
+}
+
+void convertColourSpace(MagickWand* picture, ColourSpaceFilter from, TargetColourSpace target,
+                        bool useSrgbIcc, const std::string& srgbProfile,
+                        const std::string& cmykDefaultProfile) {
     const ColorspaceType current = MagickGetImageColorspace(picture);
-    if (!selected(current, fromFilter))
+    if (!selected(current, from))
         return;
     if (current == CMYKColorspace && !hasEmbeddedIcc(picture) && !cmykDefaultProfile.empty())
         applyProfile(picture, cmykDefaultProfile);
 
-    if (target == 1 || target == 2) {
-        const ColorspaceType wanted = target == 1 ? RGBColorspace : sRGBColorspace;
+    if (target != TargetColourSpace::Cmyk) {
+        const ColorspaceType wanted =
+            target == TargetColourSpace::Rgb ? RGBColorspace : sRGBColorspace;
         if (useSrgbIcc && !srgbProfile.empty())
             applyProfile(picture, srgbProfile);
         if (current != wanted)

@@ -8,9 +8,19 @@
 
 namespace rz {
 
-// fromFilter: 0 CMYK, 1 RGB, 2 sRGB, 3 all. target: 0 CMYK, 1 RGB, 2 sRGB.
+// Which source pictures are converted.
+enum class ColourSpaceFilter { Cmyk, Rgb, Srgb, All };
+// What they become.
+enum class TargetColourSpace { Cmyk, Rgb, Srgb };
+
+// The record's `fromColorspace` (0 CMYK, 1 RGB, 2 sRGB, anything else all) and
+// `toColorspace` (1 RGB, 2 sRGB, anything else CMYK).
+ColourSpaceFilter colourSpaceFilterOf(int recordValue);
+TargetColourSpace targetColourSpaceOf(int recordValue);
+
 // Profiles are whole ICC files; an empty string means none is loaded.
-void convertColourSpace(MagickWand* picture, int fromFilter, int target, bool useSrgbIcc,
-                        const std::string& srgbProfile, const std::string& cmykDefaultProfile);
+void convertColourSpace(MagickWand* picture, ColourSpaceFilter from, TargetColourSpace target,
+                        bool useSrgbIcc, const std::string& srgbProfile,
+                        const std::string& cmykDefaultProfile);
 
 }  // namespace rz

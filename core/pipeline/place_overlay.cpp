@@ -4,26 +4,27 @@
 
 namespace rz {
 
-int positionCodeForIndex(int listIndex) {
-    switch (listIndex) {
+Anchor anchorOf(int recordValue) {
+    switch (recordValue) {
         case 0:
-            return 2;
+            return Anchor::Centre;
         case 1:
-            return 1;
+            return Anchor::Near;
         default:
-            return 3;
+            return Anchor::Far;
     }
 }
 
-long anchoredPosition(int code, long pictureSide, long overlaySide, long margin) {
-    switch (code) {
-        case 1:
+long anchoredPosition(Anchor anchor, long pictureSide, long overlaySide, long margin) {
+    switch (anchor) {
+        case Anchor::Near:
             return margin;
-        case 2:
+        case Anchor::Centre:
             return (pictureSide - overlaySide) / 2;
-        default:
-            return pictureSide - overlaySide - margin;
+        case Anchor::Far:
+            break;
     }
+    return pictureSide - overlaySide - margin;
 }
 
 std::vector<long> tilePositions(long anchored, long pictureSide, long overlaySide, long spacing) {
@@ -42,8 +43,8 @@ std::vector<long> tilePositions(long anchored, long pictureSide, long overlaySid
     return positions;
 }
 
-void placeOverlay(MagickWand* picture, MagickWand* overlay, int horizontalCode,
-                  long horizontalMargin, int verticalCode, long verticalMargin, bool tiled,
+void placeOverlay(MagickWand* picture, MagickWand* overlay, Anchor horizontal,
+                  long horizontalMargin, Anchor vertical, long verticalMargin, bool tiled,
                   long spacing) {
     if (!picture || !overlay)
         return;
@@ -51,8 +52,8 @@ void placeOverlay(MagickWand* picture, MagickWand* overlay, int horizontalCode,
     const long H = static_cast<long>(MagickGetImageHeight(picture));
     const long w = static_cast<long>(MagickGetImageWidth(overlay));
     const long h = static_cast<long>(MagickGetImageHeight(overlay));
-    const long x = anchoredPosition(horizontalCode, W, w, horizontalMargin);
-    const long y = anchoredPosition(verticalCode, H, h, verticalMargin);
+    const long x = anchoredPosition(horizontal, W, w, horizontalMargin);
+    const long y = anchoredPosition(vertical, H, h, verticalMargin);
     if (!tiled) {
         MagickCompositeImage(picture, overlay, OverCompositeOp, x, y);
         return;

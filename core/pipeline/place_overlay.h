@@ -10,12 +10,16 @@
 
 namespace rz {
 
-// Position codes: 1 near edge (left/top), 2 centre, 3 far edge (right/bottom).
-// The panel's list index (0 centred, 1 left/top, 2 right/bottom) maps to a code.
-int positionCodeForIndex(int listIndex);
+// Where an overlay sits on one axis: at the near edge (left/top), centred, or at
+// the far edge (right/bottom), the margin measured from that edge.
+enum class Anchor { Near, Centre, Far };
+
+// The record's anchor (0 centred, 1 left/top, 2 right/bottom); any other value
+// is the far edge.
+Anchor anchorOf(int recordValue);
 
 // Offset of the overlay on one axis; truncating division, may be negative.
-long anchoredPosition(int code, long pictureSide, long overlaySide, long margin);
+long anchoredPosition(Anchor anchor, long pictureSide, long overlaySide, long margin);
 
 // Positions along one axis where a tiled overlay is drawn: every step of
 // (overlay + spacing) from the first column at or left of -overlay to the last at
@@ -23,8 +27,8 @@ long anchoredPosition(int code, long pictureSide, long overlaySide, long margin)
 std::vector<long> tilePositions(long anchored, long pictureSide, long overlaySide, long spacing);
 
 // Does nothing when `overlay` is null.
-void placeOverlay(MagickWand* picture, MagickWand* overlay, int horizontalCode,
-                  long horizontalMargin, int verticalCode, long verticalMargin, bool tiled,
+void placeOverlay(MagickWand* picture, MagickWand* overlay, Anchor horizontal,
+                  long horizontalMargin, Anchor vertical, long verticalMargin, bool tiled,
                   long spacing);
 
 }  // namespace rz

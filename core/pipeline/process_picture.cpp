@@ -180,14 +180,16 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
             std::swap(fullSize.width, fullSize.height);
     }
     if (s.bSize) {
+        const ResizeSide side = resizeSideOf(s.sizeType);
+        const std::optional<ResizeDirection> direction = resizeDirectionOf(s.zoomType);
         if (s.zoomUnit == 1) {
-            resizeByPercent(picture.get(), s.sizeType, s.fSizeValue, s.bZoomSameScale != 0);
-        } else if (decodedSmaller) {
-            resizeByPixelsFrom(picture.get(), fullSize, s.zoomType, s.sizeType, s.sizeValue,
+            resizeByPercent(picture.get(), side, s.fSizeValue, s.bZoomSameScale != 0);
+        } else if (direction && decodedSmaller) {
+            resizeByPixelsFrom(picture.get(), fullSize, *direction, side, s.sizeValue,
                                s.bZoomSameScale != 0);
-        } else {
-            resizeByPixels(picture.get(), s.zoomType, s.sizeType, s.sizeValue,
-                           s.bZoomSameScale != 0);
+        } else if (direction) {
+            // A direction the record does not know allows no resize by pixels.
+            resizeByPixels(picture.get(), *direction, side, s.sizeValue, s.bZoomSameScale != 0);
         }
     }
     adjust(picture.get(), s);
@@ -197,7 +199,8 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
                      jpegSource);
     if (s.bColorspaceTo) {
         static const std::string none;
-        convertColourSpace(picture.get(), s.fromColorspace, s.toColorspace, s.bUseSRGB_ICC != 0,
+        convertColourSpace(picture.get(), colourSpaceFilterOf(s.fromColorspace),
+                           targetColourSpaceOf(s.toColorspace), s.bUseSRGB_ICC != 0,
                            context.profiles.srgb ? *context.profiles.srgb : none,
                            context.profiles.cmykDefault ? *context.profiles.cmykDefault : none);
     }
@@ -205,9 +208,8 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
     // Picture watermark, text watermark, border, black and white.
     if (s.bSYImage && !s.sy_image.empty()) {
         makeColourForOverlay(picture.get());
-        placeOverlay(picture.get(), context.pictureOverlay.get(),
-                     positionCodeForIndex(s.sy_image_w_direction), s.sy_image_w_value,
-                     positionCodeForIndex(s.sy_image_h_direction), s.sy_image_h_value,
+        placeOverlay(picture.get(), context.pictureOverlay.get(), anchorOf(s.sy_image_w_direction),
+                     s.sy_image_w_value, anchorOf(s.sy_image_h_direction), s.sy_image_h_value,
                      s.sy_image_tiled != 0, s.sy_image_tiled_spacing);
     }
     if (s.bSYText) {
@@ -215,8 +217,8 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
         applyTextWatermark(picture.get(), context);
     }
     if (s.bBorder)
-        applyBorder(picture.get(), s.border_location, s.border_size, s.border_padding,
-                    static_cast<std::uint32_t>(s.border_color), s.bSize != 0);
+        applyBorder(picture.get(), borderLocationOf(s.border_location), s.border_size,
+                    s.border_padding, static_cast<std::uint32_t>(s.border_color), s.bSize != 0);
     if (s.bConvertBlackToWhite)
         MagickTransformImageColorspace(picture.get(), GRAYColorspace);
 

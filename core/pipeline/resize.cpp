@@ -28,14 +28,31 @@ PixelSize currentSize(MagickWand* picture) {
 
 }  // namespace
 
-std::optional<PixelSize> pixelResizeTarget(PixelSize cur, int zoomType, int sizeType, long c,
-                                           bool keepRatio) {
-    const bool shrinkAllowed = zoomType == 0 || zoomType == 2;
-    const bool enlargeAllowed = zoomType == 1 || zoomType == 2;
+std::optional<ResizeDirection> resizeDirectionOf(int zoomType) {
+    switch (zoomType) {
+        case 0:
+            return ResizeDirection::ShrinkOnly;
+        case 1:
+            return ResizeDirection::EnlargeOnly;
+        case 2:
+            return ResizeDirection::Both;
+        default:
+            return std::nullopt;
+    }
+}
+
+ResizeSide resizeSideOf(int sizeType) {
+    return sizeType == 0 ? ResizeSide::Width : ResizeSide::Height;
+}
+
+std::optional<PixelSize> pixelResizeTarget(PixelSize cur, ResizeDirection direction,
+                                           ResizeSide side, long c, bool keepRatio) {
+    const bool shrinkAllowed = direction != ResizeDirection::EnlargeOnly;
+    const bool enlargeAllowed = direction != ResizeDirection::ShrinkOnly;
     const long W = cur.width, H = cur.height;
     if (W <= 0 || H <= 0)
         return std::nullopt;
-    if (sizeType == 0) {
+    if (side == ResizeSide::Width) {
         if (c < W && shrinkAllowed) {
             return keepRatio ? PixelSize{c, std::max(1L, roundHalfUp(double(c) * H / W))}
                              : PixelSize{c, H};
@@ -55,9 +72,9 @@ std::optional<PixelSize> pixelResizeTarget(PixelSize cur, int zoomType, int size
     return std::nullopt;
 }
 
-PixelSize percentResizeTarget(PixelSize cur, int sizeType, double p, bool keepRatio) {
+PixelSize percentResizeTarget(PixelSize cur, ResizeSide side, double p, bool keepRatio) {
     const long W = cur.width, H = cur.height;
-    if (sizeType == 0) {
+    if (side == ResizeSide::Width) {
         const long w = clampSide(roundHalfUp(W * p / 100));
         if (!keepRatio)
             return {w, H};
@@ -77,21 +94,20 @@ PixelSize percentResizeTarget(PixelSize cur, int sizeType, double p, bool keepRa
     return {std::max(1L, w), clampSide(h)};
 }
 
-void resizeByPixels(MagickWand* picture, int zoomType, int sizeType, long sizeValue,
+void resizeByPixels(MagickWand* picture, ResizeDirection direction, ResizeSide side, long sizeValue,
                     bool keepRatio) {
-    if (auto size =
-            pixelResizeTarget(currentSize(picture), zoomType, sizeType, sizeValue, keepRatio))
+    if (auto size = pixelResizeTarget(currentSize(picture), direction, side, sizeValue, keepRatio))
         resizeTo(picture, *size);
 }
 
-void resizeByPixelsFrom(MagickWand* picture, PixelSize fullSize, int zoomType, int sizeType,
-                        long sizeValue, bool keepRatio) {
-    if (auto size = pixelResizeTarget(fullSize, zoomType, sizeType, sizeValue, keepRatio))
+void resizeByPixelsFrom(MagickWand* picture, PixelSize fullSize, ResizeDirection direction,
+                        ResizeSide side, long sizeValue, bool keepRatio) {
+    if (auto size = pixelResizeTarget(fullSize, direction, side, sizeValue, keepRatio))
         resizeTo(picture, *size);
 }
 
-void resizeByPercent(MagickWand* picture, int sizeType, double percent, bool keepRatio) {
-    resizeTo(picture, percentResizeTarget(currentSize(picture), sizeType, percent, keepRatio));
+void resizeByPercent(MagickWand* picture, ResizeSide side, double percent, bool keepRatio) {
+    resizeTo(picture, percentResizeTarget(currentSize(picture), side, percent, keepRatio));
 }
 
 }  // namespace rz

@@ -28,9 +28,9 @@ bool applyTextWatermark(MagickWand* picture, const PipelineContext& context) {
     }
     if (!overlay)
         return false;
-    placeOverlay(picture, overlay.get(), positionCodeForIndex(s.sy_text_w_direction),
-                 s.sy_text_w_value, positionCodeForIndex(s.sy_text_h_direction), s.sy_text_h_value,
-                 s.bTiled != 0, s.nTiledSpacing);
+    placeOverlay(picture, overlay.get(), anchorOf(s.sy_text_w_direction), s.sy_text_w_value,
+                 anchorOf(s.sy_text_h_direction), s.sy_text_h_value, s.bTiled != 0,
+                 s.nTiledSpacing);
     return true;
 }
 

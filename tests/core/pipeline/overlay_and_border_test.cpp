@@ -15,15 +15,16 @@ TEST(ColorToHtml, LowByteIsRedAndLeadingZerosStay) {
     EXPECT_EQ(colorToHtml(0), "#000000");
 }
 
-TEST(PlaceOverlay, PositionCodesAndTruncation) {
-    EXPECT_EQ(positionCodeForIndex(0), 2);
-    EXPECT_EQ(positionCodeForIndex(1), 1);
-    EXPECT_EQ(positionCodeForIndex(2), 3);
-    EXPECT_EQ(anchoredPosition(1, 100, 30, 16), 16);
-    EXPECT_EQ(anchoredPosition(2, 100, 31, 16), 34);
-    EXPECT_EQ(anchoredPosition(3, 100, 30, 16), 54);
-    EXPECT_EQ(anchoredPosition(2, 10, 31, 0), -10);   // truncates toward zero
-    EXPECT_EQ(anchoredPosition(3, 10, 30, 16), -36);  // may be negative
+TEST(PlaceOverlay, AnchorsAndTruncation) {
+    EXPECT_EQ(anchorOf(0), Anchor::Centre);
+    EXPECT_EQ(anchorOf(1), Anchor::Near);
+    EXPECT_EQ(anchorOf(2), Anchor::Far);
+    EXPECT_EQ(anchorOf(9), Anchor::Far);
+    EXPECT_EQ(anchoredPosition(Anchor::Near, 100, 30, 16), 16);
+    EXPECT_EQ(anchoredPosition(Anchor::Centre, 100, 31, 16), 34);
+    EXPECT_EQ(anchoredPosition(Anchor::Far, 100, 30, 16), 54);
+    EXPECT_EQ(anchoredPosition(Anchor::Centre, 10, 31, 0), -10);  // truncates toward zero
+    EXPECT_EQ(anchoredPosition(Anchor::Far, 10, 30, 16), -36);    // may be negative
 }
 
 TEST(PlaceOverlay, TileGridCoversThePictureAndHoldsTheAnchor) {
@@ -37,12 +38,13 @@ TEST(PlaceOverlay, TileGridCoversThePictureAndHoldsTheAnchor) {
 TEST(PlaceOverlay, TiledSmallPictureStillGetsTheAnchoredCopy) {
     MagickWandPtr pic = test::makePicture(10, 10, "#ffffff");
     MagickWandPtr logo = test::makePicture(31, 31, "#ff0000");
-    placeOverlay(pic.get(), logo.get(), 2, 0, 2, 0, true, 16);
+    placeOverlay(pic.get(), logo.get(), Anchor::Centre, 0, Anchor::Centre, 0, true, 16);
     PixelWandPtr px = newPixelWand();
     MagickGetImagePixelColor(pic.get(), 5, 5, px.get());
     EXPECT_NEAR(PixelGetRed(px.get()), 1.0, 1e-6);
     EXPECT_NEAR(PixelGetGreen(px.get()), 0.0, 1e-6);
-    placeOverlay(pic.get(), nullptr, 2, 0, 2, 0, false, 0);  // absent overlay: nothing
+    placeOverlay(pic.get(), nullptr, Anchor::Centre, 0, Anchor::Centre, 0, false,
+                 0);  // absent overlay: nothing
 }
 
 struct BorderCase {
@@ -54,6 +56,9 @@ struct BorderCase {
 };
 
 TEST(Border, PlansInsideAndOutside) {
+    EXPECT_EQ(borderLocationOf(0), BorderLocation::Outside);
+    EXPECT_EQ(borderLocationOf(1), BorderLocation::Inside);
+    EXPECT_EQ(borderLocationOf(2), BorderLocation::Outside);
     const BorderCase cases[] = {
         {800, 600, 0, 3, 0, false, {false, 0, 0, 0, 0, 0, 3}},
         {800, 600, 1, 3, 2, false, {true, 790, 590, 5, 5, 2, 3}},
@@ -63,7 +68,7 @@ TEST(Border, PlansInsideAndOutside) {
         {100, 20, 1, 3, 8, true, {true, 82, 2, 9, 9, 6, 3}},
     };
     for (const auto& c : cases) {
-        BorderPlan p = planBorder(c.W, c.H, c.location, c.S, c.P, c.resizeOn);
+        BorderPlan p = planBorder(c.W, c.H, borderLocationOf(c.location), c.S, c.P, c.resizeOn);
         EXPECT_EQ(p.crop, c.expected.crop);
         EXPECT_EQ(p.cropWidth, c.expected.cropWidth) << c.W << "x" << c.H;
         EXPECT_EQ(p.cropHeight, c.expected.cropHeight) << c.W << "x" << c.H;
@@ -91,13 +96,13 @@ TEST(Border, ResultSizesAndColours) {
     };
     for (const auto& c : cases) {
         MagickWandPtr pic = test::makePicture(c.W, c.H, "#00ff00");
-        applyBorder(pic.get(), c.location, c.S, c.P, 0x000000FF, c.resizeOn);
+        applyBorder(pic.get(), borderLocationOf(c.location), c.S, c.P, 0x000000FF, c.resizeOn);
         EXPECT_EQ(MagickGetImageWidth(pic.get()), c.outW);
         EXPECT_EQ(MagickGetImageHeight(pic.get()), c.outH);
     }
     // Inside 3 + 2 on 800 x 600: frame red, then white padding, then the picture.
     MagickWandPtr pic = test::makePicture(800, 600, "#00ff00");
-    applyBorder(pic.get(), 1, 3, 2, 0x000000FF, false);
+    applyBorder(pic.get(), BorderLocation::Inside, 3, 2, 0x000000FF, false);
     PixelWandPtr px = newPixelWand();
     const std::pair<long, const char*> probes[] = {
         {0, "red"}, {2, "red"}, {3, "white"}, {4, "white"}, {5, "green"}};

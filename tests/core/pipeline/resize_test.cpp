@@ -29,7 +29,9 @@ TEST(Resize, ByPixelsHonoursDirectionAndRatio) {
         {2, 0, 3, true, PixelSize{3, 2}},  // 1.5 rounds up
     };
     for (const auto& c : cases)
-        EXPECT_EQ(pixelResizeTarget(src, c.zoomType, c.sizeType, c.target, c.keepRatio), c.expected)
+        EXPECT_EQ(pixelResizeTarget(src, *resizeDirectionOf(c.zoomType), resizeSideOf(c.sizeType),
+                                    c.target, c.keepRatio),
+                  c.expected)
             << c.zoomType << "/" << c.sizeType << "/" << c.target << "/" << c.keepRatio;
 }
 
@@ -53,7 +55,8 @@ TEST(Resize, ByPercentCapsAt9999AndAlwaysResizes) {
         {{500, 2000}, 0, 999.9f, true, {2500, 9999}},
     };
     for (const auto& c : cases) {
-        PixelSize got = percentResizeTarget(c.src, c.sizeType, c.percent, c.keepRatio);
+        PixelSize got =
+            percentResizeTarget(c.src, resizeSideOf(c.sizeType), c.percent, c.keepRatio);
         PixelSize want = c.expected;
         // 500 * 999.9 / 100 is 4999.5 in decimal but a hair above in float: rounds up.
         if (c.sizeType == 1 && !c.keepRatio && c.src.width == 2000)
@@ -62,9 +65,22 @@ TEST(Resize, ByPercentCapsAt9999AndAlwaysResizes) {
     }
 }
 
+// The record's integers as the resize takes them; a direction it does not know
+// allows no resize.
+TEST(Resize, RecordValuesMapToDirectionAndSide) {
+    EXPECT_EQ(resizeDirectionOf(0), ResizeDirection::ShrinkOnly);
+    EXPECT_EQ(resizeDirectionOf(1), ResizeDirection::EnlargeOnly);
+    EXPECT_EQ(resizeDirectionOf(2), ResizeDirection::Both);
+    EXPECT_EQ(resizeDirectionOf(3), std::nullopt);
+    EXPECT_EQ(resizeDirectionOf(-1), std::nullopt);
+    EXPECT_EQ(resizeSideOf(0), ResizeSide::Width);
+    EXPECT_EQ(resizeSideOf(1), ResizeSide::Height);
+    EXPECT_EQ(resizeSideOf(7), ResizeSide::Height);
+}
+
 TEST(Resize, ByPixelsChangesThePicture) {
     MagickWandPtr pic = test::makePicture(1000, 500);
-    resizeByPixels(pic.get(), 0, 0, 500, true);
+    resizeByPixels(pic.get(), ResizeDirection::ShrinkOnly, ResizeSide::Width, 500, true);
     EXPECT_EQ(MagickGetImageWidth(pic.get()), 500u);
     EXPECT_EQ(MagickGetImageHeight(pic.get()), 250u);
 }

@@ -136,6 +136,11 @@ TEST(JpegOutput, MaximumSizeModeMeetsTheTarget) {
 }
 
 TEST(ColourSpace, FilterSelectsWhichPicturesAreConverted) {
+    // Record values the panel cannot give: any other filter is all, any other
+    // target CMYK.
+    EXPECT_EQ(colourSpaceFilterOf(7), ColourSpaceFilter::All);
+    EXPECT_EQ(colourSpaceFilterOf(-1), ColourSpaceFilter::All);
+    EXPECT_EQ(targetColourSpaceOf(5), TargetColourSpace::Cmyk);
     struct Case {
         ColorspaceType source;
         int from, to;
@@ -151,7 +156,8 @@ TEST(ColourSpace, FilterSelectsWhichPicturesAreConverted) {
         MagickWandPtr pic = test::makePicture(8, 8);
         if (c.source != sRGBColorspace)
             MagickTransformImageColorspace(pic.get(), c.source);
-        convertColourSpace(pic.get(), c.from, c.to, false, "", "");
+        convertColourSpace(pic.get(), colourSpaceFilterOf(c.from), targetColourSpaceOf(c.to), false,
+                           "", "");
         EXPECT_EQ(MagickGetImageColorspace(pic.get()), c.expected)
             << c.source << " " << c.from << "->" << c.to;
     }
