@@ -14,14 +14,11 @@
 #include "batch/output_naming.h"
 #include "services/ascii_text.h"
 #include "services/atomic_file.h"
+#include "services/file_system.h"
 #include "services/user_channel.h"
 
 namespace rz {
 namespace {
-
-bool fileExistsOnDisk(const std::string& path) {
-    return access(path.c_str(), F_OK) == 0;
-}
 
 // Case is folded so that results on a case-insensitive disk (a camera card, a
 // shared folder) are kept apart as carefully as on a case-sensitive one.
@@ -97,7 +94,7 @@ public:
     std::string outputName(std::size_t index) const {
         const RunItem& item = items_[index];
         return chooseOutputName(options_.outputFolder, item.relativeFolder, options_.keepStructure,
-                                baseNameOf(item.fileName), fileExistsOnDisk);
+                                baseNameOf(item.fileName), pathExists);
     }
 
     void finish(std::size_t index, bool written, std::vector<std::string> logs) {

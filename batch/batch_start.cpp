@@ -12,6 +12,7 @@
 #include "core/settings/collect_settings.h"
 #include "core/settings/processing_settings.h"
 #include "net/reports.h"
+#include "services/file_system.h"
 #include "services/picture_reading.h"
 #include "services/preferences_store.h"
 #include "services/program_folders.h"
@@ -32,11 +33,6 @@ bool refuseOutput(UserChannel& channel, C control, std::string_view hint, std::s
     return false;
 }
 
-bool isFolder(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool makeStructureFolders(const std::string& outputFolder, const std::vector<RunItem>& items,
                           UserChannel& channel) {
     std::vector<std::string> relativeFolders;
@@ -44,9 +40,9 @@ bool makeStructureFolders(const std::string& outputFolder, const std::vector<Run
         relativeFolders.push_back(item.relativeFolder);
     for (const std::string& prefix : structurePrefixes(relativeFolders)) {
         const std::string folder = outputFolder + prefix;
-        if (isFolder(folder))
+        if (folderExists(folder))
             continue;
-        if (mkdir(folder.c_str(), 0777) != 0 && !(errno == EEXIST && isFolder(folder))) {
+        if (mkdir(folder.c_str(), 0777) != 0 && !(errno == EEXIST && folderExists(folder))) {
             channel.showMessage("无法创建目标文件夹：[" + folder + "]", "提示", MessageIcon::Error);
             return false;
         }
@@ -84,7 +80,7 @@ std::optional<StartedRun> startBatchRun(
                          "请选择图片处理后保存到的位置", true);
             return std::nullopt;
         }
-        if (!isFolder(form.outputFolderText)) {
+        if (!folderExists(form.outputFolderText)) {
             refuseOutput(channel, C::OutputFolderBrowseButton, "文件夹不存在，请重新选择",
                          "图片处理后保存到的位置不存在，请重新选择", true);
             return std::nullopt;

@@ -11,20 +11,16 @@
 #include <vector>
 
 #include "batch/path_rules.h"
+#include "services/file_system.h"
 #include "services/user_channel.h"
 
 namespace rz {
 
 using PathList = std::vector<std::string>;
 
-bool fileExists(const std::string& path);         // a readable file; a folder does not count
-bool folderExists(const std::string& path);       // exists and is a directory
 std::int64_t fileSize(const std::string& path);   // -1 when it cannot be opened
 bool hasSubfolder(const std::string& folder);     // one whose name does not begin with "."
 std::string fileNamePart(std::string_view path);  // after the last "/", or all of it
-
-// folder + "/" + name.
-std::string joinPath(std::string_view folder, std::string_view name);
 
 // Known picture extensions, in the order they are tested.
 inline constexpr std::string_view kPictureExtensions[] = {

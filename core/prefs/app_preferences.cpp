@@ -1,10 +1,8 @@
 #include "core/prefs/app_preferences.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "core/prefs/cmyk_profile_choice.h"
 #include "services/ascii_text.h"
+#include "services/file_system.h"
 #include "services/gbk.h"
 
 namespace rz {
@@ -14,15 +12,10 @@ constexpr std::size_t kMaxHistoryEntries = 30;
 constexpr std::size_t kFontNameBytes = 127;
 constexpr std::size_t kFontPathBytes = 259;
 
-bool isFolder(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && std::filesystem::is_directory(path, ec);
-}
-
 std::string readFolder(const PreferencesStore& store, std::string_view name,
                        const std::string& desktopFolder) {
     std::string folder;
-    if (store.readText(StoreKey::Main, name, kFolderValueBytes, folder) && isFolder(folder)) {
+    if (store.readText(StoreKey::Main, name, kFolderValueBytes, folder) && folderExists(folder)) {
         return folder;
     }
     return desktopFolder;
@@ -63,11 +56,6 @@ std::size_t storedLength(std::string_view text) {
     if (auto gbk = gbkByteLength(text))
         return *gbk;
     return text.size();
-}
-
-bool fileExists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
 }
 
 }  // namespace
@@ -194,7 +182,7 @@ std::vector<std::string> historyEntries(const PreferencesStore& store, History h
             break;
         if (e.empty())
             continue;
-        if (skipMissing && !fileExists(e))
+        if (skipMissing && !pathExists(e))
             continue;
         out.push_back(std::move(e));
     }

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "services/file_system.h"
 #include "services/gbk.h"
-#include "services/program_folders.h"
 
 namespace rz {
 namespace {
@@ -102,11 +102,6 @@ std::string singleLine(std::string text) {
             c = ' ';
     }
     return text;
-}
-
-bool pathExists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
 }
 
 class Refusal {
@@ -468,7 +463,7 @@ bool collectDpi(ProcessingSettings& s, const SettingsPanelState& p, Refusal& ref
 std::string resolvePicturePath(const std::string& path) {
     if (path.empty() || path.front() == '/')
         return path;
-    return ProgramFolder() + "/" + path;
+    return inProgramFolder(path);
 }
 
 std::optional<ProcessingSetup> collectSettings(ProcessingSettings& s, SettingsPanelState& panel,

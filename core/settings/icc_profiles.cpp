@@ -1,15 +1,12 @@
 #include "core/settings/icc_profiles.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
 #include "services/ascii_text.h"
-#include "services/program_folders.h"
+#include "services/atomic_file.h"
+#include "services/file_system.h"
 #include "services/user_channel.h"
 
 namespace rz {
@@ -19,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string programIccFolder() {
-    return ProgramFolder() + "/icc";
+    return inProgramFolder("icc");
 }
 
 // Exact name first, then any spelling of it, in a stable order.
@@ -63,28 +60,11 @@ enum class ReadResult { Loaded, CannotOpen, CannotRead };
 // A profile is whole bytes with the ICC signature; anything else would only fail
 // later, silently, inside the pipeline.
 ReadResult readProfile(const std::string& path, std::string& out) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return ReadResult::CannotOpen;
     std::string bytes;
-    char buf[65536];
-    bool ok = true;
-    while (true) {
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
-        }
-        bytes.append(buf, static_cast<std::size_t>(n));
-    }
-    close(fd);
-    if (!ok || bytes.size() < 128 || bytes.compare(36, 4, "acsp") != 0) {
+    if (!readWholeFile(path, bytes))
+        return fileExists(path) ? ReadResult::CannotRead : ReadResult::CannotOpen;
+    if (bytes.size() < 128 || bytes.compare(36, 4, "acsp") != 0)
         return ReadResult::CannotRead;
-    }
     out = std::move(bytes);
     return ReadResult::Loaded;
 }

@@ -15,6 +15,7 @@
 
 #include "core/settings/settings_options.h"
 #include "services/atomic_file.h"
+#include "services/file_system.h"
 #include "services/gbk.h"
 #include "services/program_folders.h"
 #include "services/user_channel.h"
@@ -151,25 +152,6 @@ void applyLine(ProcessingSettings& s, std::string_view line) {
     }
 }
 
-bool fileExists(const std::string& path) {
-    return access(path.c_str(), F_OK) == 0;
-}
-
-bool readAll(int fd, std::string& out) {
-    char buf[8192];
-    while (true) {
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n == 0)
-            return true;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-}
-
 bool isConfigPath(const std::string& path) {
     return path == "config.dat" || (!ProgramFolder().empty() && path == configFilePath());
 }
@@ -282,7 +264,7 @@ bool loadSettings(ProcessingSettings& s, const std::string& path) {
         if (openError == ENOENT) {
             if (writeDefaultSettings(path))
                 fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        } else if (fileExists(path)) {
+        } else if (pathExists(path)) {
             // A config.dat that exists but cannot be opened still holds the user's
             // options: it is left alone and read as a file with no keys.
             s = readerPresets();
@@ -291,10 +273,10 @@ bool loadSettings(ProcessingSettings& s, const std::string& path) {
     }
     if (fd < 0)
         return false;
-    std::string bytes;
-    if (!readAll(fd, bytes))
-        bytes.clear();  // unreadable: presets only
     close(fd);
+    std::string bytes;
+    if (!readWholeFile(path, bytes))
+        bytes.clear();  // unreadable: presets only
     s = parseSettingsText(bytes);
     return true;
 }
@@ -311,10 +293,7 @@ bool writeDefaultSettings(const std::string& path) {
 }
 
 std::string configFilePath() {
-    const std::string& folder = ProgramFolder();
-    if (!folder.empty() && folder.back() == '/')
-        return folder + "config.dat";
-    return folder + "/config.dat";
+    return inProgramFolder("config.dat");
 }
 
 bool loadStartupSettings(ProcessingSettings& s, UserChannel& channel) {

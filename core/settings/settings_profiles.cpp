@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "services/ascii_text.h"
+#include "services/file_system.h"
 #include "services/program_folders.h"
 #include "services/user_channel.h"
 
@@ -21,13 +22,6 @@ bool endsWithSz(std::string_view name) {
         return false;
     std::string_view tail = name.substr(name.size() - 3);
     return tail[0] == '.' && lowerAscii(tail[1]) == 's' && lowerAscii(tail[2]) == 'z';
-}
-
-std::string inProgramFolder(std::string_view name) {
-    const std::string& folder = ProgramFolder();
-    if (!folder.empty() && folder.back() == '/')
-        return folder + std::string(name);
-    return folder + "/" + std::string(name);
 }
 
 bool isInProfilesFolder(const std::string& path) {

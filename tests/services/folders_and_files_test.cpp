@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "services/atomic_file.h"
+#include "services/file_system.h"
 #include "services/program_folders.h"
 #include "support/temp_folder.h"
 
@@ -30,6 +31,27 @@ TEST(ProgramFolders, ExecutableFolderWhenWritableElseTheUserDataFolder) {
 TEST(ProgramFolders, TempFolderHasNoDoubledSlashAtTheRoot) {
     EXPECT_EQ(tempFolderFor("/"), "/temp");
     EXPECT_EQ(tempFolderFor("/opt/rorazere"), "/opt/rorazere/temp");
+}
+
+TEST(FileSystem, ExistenceByKindAndPathsInTheProgramFolder) {
+    test::TempFolder dir;
+    test::writeTestFile(dir.file("file"), "x");
+    EXPECT_TRUE(pathExists(dir.file("file")));
+    EXPECT_TRUE(pathExists(dir.path()));
+    EXPECT_FALSE(pathExists(dir.file("missing")));
+    EXPECT_FALSE(pathExists(""));
+    EXPECT_TRUE(fileExists(dir.file("file")));
+    EXPECT_FALSE(fileExists(dir.path()));
+    EXPECT_TRUE(folderExists(dir.path()));
+    EXPECT_FALSE(folderExists(dir.file("file")));
+
+    EXPECT_EQ(joinPath("/a", "b"), "/a/b");
+    EXPECT_EQ(joinPath("/", "b"), "/b");
+    EXPECT_EQ(joinPath("", "b"), "/b");
+    setProgramFolderForTesting(dir.path());
+    EXPECT_EQ(inProgramFolder("config.dat"), dir.path() + "/config.dat");
+    setProgramFolderForTesting("/");
+    EXPECT_EQ(inProgramFolder("icc"), "/icc");
 }
 
 TEST(AtomicFile, ReplacesTheTargetKeepingItsModeAndLeavesNoTemporary) {
