@@ -25,7 +25,7 @@ std::string bmpHeader(std::uint32_t fileSize, std::uint32_t width, std::uint32_t
 }
 
 TEST(ReadPictureHeader, SizesOfRealFilesInEveryFormat) {
-    test::useImageLibrary();
+    test::startImageLibraryForTests();
     enum class Variant { Plain, Progressive, BigEndian };
     struct Case {
         const char* format;

@@ -65,7 +65,7 @@ TEST(PlaceInListIcon, FitsIntoTheCanvasInWholePixels) {
 
 class MakeListIcon : public ::testing::Test {
 protected:
-    void SetUp() override { test::useImageLibrary(); }
+    void SetUp() override { test::startImageLibraryForTests(); }
     std::string write(const std::string& name, const std::string& bytes) {
         test::writeTestFile(dir.file(name), bytes);
         return dir.file(name);

@@ -67,7 +67,7 @@ TEST(SniffPictureFormat, GifWalkTellsOnePictureFromAnAnimation) {
 }
 
 TEST(SniffPictureFormat, RealFilesByTheirSignature) {
-    test::useImageLibrary();
+    test::startImageLibraryForTests();
     struct Case {
         const char* format;
         int expected;
@@ -110,7 +110,7 @@ TEST(FormatFromExtension, KnownExtensionsInAnyCase) {
 
 class ClassifyPictureFile : public ::testing::Test {
 protected:
-    void SetUp() override { test::useImageLibrary(); }
+    void SetUp() override { test::startImageLibraryForTests(); }
     std::string write(const std::string& name, const std::string& bytes) {
         test::writeTestFile(dir.file(name), bytes);
         return dir.file(name);

@@ -52,7 +52,7 @@ Decoded decodeRgba(const std::string& png) {
 
 // Many colours: a hue sweep across, brightness down.
 MagickWandPtr colourfulPicture() {
-    test::useImageLibrary();
+    test::startImageLibraryForTests();
     MagickWandPtr wand = newMagickWand();
     MagickSetSize(wand.get(), 120, 80);
     EXPECT_EQ(MagickReadImage(wand.get(), "gradient:yellow-blue"), MagickTrue);

@@ -14,7 +14,7 @@ namespace {
 class ViewerCopy : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::useImageLibrary();
+        test::startImageLibraryForTests();
         setProgramFolderForTesting(program.path());
     }
     std::string write(const std::string& name, const std::string& bytes) {
@@ -75,7 +75,7 @@ TEST_F(ViewerCopy, UnreadablePictureLeavesThePathAlone) {
 
 TEST(EncodedRoundTrip, PreviewShowsTheDecodedEncoding) {
     // A smooth gradient comes back through a PNG-8 of two colours with two.
-    test::useImageLibrary();
+    test::startImageLibraryForTests();
     MagickWandPtr wand = newMagickWand();
     MagickSetSize(wand.get(), 64, 16);
     ASSERT_EQ(MagickReadImage(wand.get(), "gradient:red-blue"), MagickTrue);

@@ -11,7 +11,7 @@ namespace rz {
 namespace {
 
 TEST(PictureLoading, WatermarkCheckAcceptsSingleFramePicturesOnly) {
-    test::useImageLibrary();
+    test::startImageLibraryForTests();
     test::TempFolder dir;
     test::writeTestFile(dir.file("logo.png"), test::solidPictureBytes(8, 8, "red", "PNG"));
     test::writeTestFile(dir.file("still.gif"), test::solidPictureBytes(8, 8, "red", "GIF"));
@@ -31,7 +31,7 @@ TEST(PictureLoading, WatermarkCheckAcceptsSingleFramePicturesOnly) {
 }
 
 TEST(PictureLoading, OverlongPathNeverReachesTheLibrary) {
-    test::useImageLibrary();
+    test::startImageLibraryForTests();
     test::TempFolder dir;
     const std::string png = test::solidPictureBytes(8, 8, "red", "PNG");
     const std::size_t nameBytes = 259 - dir.path().size() - 1;

@@ -14,12 +14,14 @@ void startImageLibraryForTests() {
     limitImageLibraryMemory();
 }
 
-MagickWandPtr makePicture(size_t width, size_t height, const char* colour) {
+MagickWandPtr solidPicture(long width, long height, const char* colour) {
     startImageLibraryForTests();
     MagickWandPtr wand = newMagickWand();
     PixelWandPtr fill = newPixelWand();
     PixelSetColor(fill.get(), colour);
-    EXPECT_EQ(MagickNewImage(wand.get(), width, height, fill.get()), MagickTrue);
+    EXPECT_EQ(MagickNewImage(wand.get(), static_cast<size_t>(width), static_cast<size_t>(height),
+                             fill.get()),
+              MagickTrue);
     return wand;
 }
 
@@ -64,14 +66,6 @@ WrittenPicture inspectPicture(const std::string& path) {
     return info;
 }
 
-void useImageLibrary() {
-    startImageLibraryForTests();
-}
-
-MagickWandPtr solidPicture(int width, int height, const char* colour) {
-    return makePicture(static_cast<size_t>(width), static_cast<size_t>(height), colour);
-}
-
 std::string encode(MagickWand* wand, const char* format) {
     MagickSetFormat(wand, format);
     MagickResetIterator(wand);
@@ -109,7 +103,7 @@ std::string orientedJpegBytes(int width, int height, OrientationType orientation
 }
 
 Pixels decodePixels(const std::string& bytes) {
-    useImageLibrary();
+    startImageLibraryForTests();
     MagickWandPtr wand = newMagickWand();
     Pixels p;
     if (MagickReadImageBlob(wand.get(), bytes.data(), bytes.size()) != MagickTrue) {

@@ -13,8 +13,8 @@ namespace rz::test {
 // Starts the image library with the program's own policy (once per process).
 void startImageLibraryForTests();
 
-// A solid picture; `colour` is any colour text the library understands.
-MagickWandPtr makePicture(size_t width, size_t height, const char* colour = "#336699");
+// A picture of one colour; `colour` is any colour text the library understands.
+MagickWandPtr solidPicture(long width, long height, const char* colour = "#336699");
 
 // A photo-like picture (gradients and noise), so JPEG sizes behave like photos.
 MagickWandPtr makePhotoLikePicture(size_t width, size_t height);
@@ -37,11 +37,7 @@ struct WrittenPicture {
 
 WrittenPicture inspectPicture(const std::string& path);
 
-// Same as startImageLibraryForTests.
-void useImageLibrary();
-
-// A picture of one colour, encoded as `format` ("PNG", "JPEG", ...).
-MagickWandPtr solidPicture(int width, int height, const char* colour);
+// `wand` encoded as `format` ("PNG", "JPEG", ...).
 std::string encode(MagickWand* wand, const char* format);
 std::string solidPictureBytes(int width, int height, const char* colour, const char* format);
 

@@ -36,8 +36,8 @@ TEST(PlaceOverlay, TileGridCoversThePictureAndHoldsTheAnchor) {
 }
 
 TEST(PlaceOverlay, TiledSmallPictureStillGetsTheAnchoredCopy) {
-    MagickWandPtr pic = test::makePicture(10, 10, "#ffffff");
-    MagickWandPtr logo = test::makePicture(31, 31, "#ff0000");
+    MagickWandPtr pic = test::solidPicture(10, 10, "#ffffff");
+    MagickWandPtr logo = test::solidPicture(31, 31, "#ff0000");
     placeOverlay(pic.get(), logo.get(), Anchor::Centre, 0, Anchor::Centre, 0, true, 16);
     PixelWandPtr px = newPixelWand();
     MagickGetImagePixelColor(pic.get(), 5, 5, px.get());
@@ -95,13 +95,13 @@ TEST(Border, ResultSizesAndColours) {
         {6, 6, 1, 2, 2, false, 9, 9},
     };
     for (const auto& c : cases) {
-        MagickWandPtr pic = test::makePicture(c.W, c.H, "#00ff00");
+        MagickWandPtr pic = test::solidPicture(c.W, c.H, "#00ff00");
         applyBorder(pic.get(), borderLocationOf(c.location), c.S, c.P, 0x000000FF, c.resizeOn);
         EXPECT_EQ(MagickGetImageWidth(pic.get()), c.outW);
         EXPECT_EQ(MagickGetImageHeight(pic.get()), c.outH);
     }
     // Inside 3 + 2 on 800 x 600: frame red, then white padding, then the picture.
-    MagickWandPtr pic = test::makePicture(800, 600, "#00ff00");
+    MagickWandPtr pic = test::solidPicture(800, 600, "#00ff00");
     applyBorder(pic.get(), BorderLocation::Inside, 3, 2, 0x000000FF, false);
     PixelWandPtr px = newPixelWand();
     const std::pair<long, const char*> probes[] = {

@@ -91,7 +91,7 @@ TEST_F(ProcessPicture, JpegQualityRules) {
     };
     // The text watermark is on with nothing prepared to draw: it still counts for
     // the rebase.
-    MagickWandPtr logo = test::makePicture(4, 4, "blue");
+    MagickWandPtr logo = test::solidPicture(4, 4, "blue");
     context.pictureOverlay.reset(logo.release(), MagickWandDeleter());
     for (const auto& c : cases) {
         context.settings.bSYText = c.text;
@@ -228,7 +228,7 @@ TEST_F(ProcessPicture, PictureWatermarkOpacityHalvesEveryAlpha) {
     auto overlayPixels = [](const MagickWandPtr& overlay) {
         return test::decodePixels(test::encode(overlay.get(), "PNG"));
     };
-    MagickWandPtr logo = test::makePicture(10, 10, "rgba(255,0,0,0.8)");
+    MagickWandPtr logo = test::solidPicture(10, 10, "rgba(255,0,0,0.8)");
     MagickSetImageAlphaChannel(logo.get(), ActivateAlphaChannel);
     std::string path = fixture("logo.png", test::encode(logo.get(), "PNG"));
     MagickWandPtr overlay = preparePictureOverlay(path, 0, 50);

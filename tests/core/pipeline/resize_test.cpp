@@ -79,7 +79,7 @@ TEST(Resize, RecordValuesMapToDirectionAndSide) {
 }
 
 TEST(Resize, ByPixelsChangesThePicture) {
-    MagickWandPtr pic = test::makePicture(1000, 500);
+    MagickWandPtr pic = test::solidPicture(1000, 500);
     resizeByPixels(pic.get(), ResizeDirection::ShrinkOnly, ResizeSide::Width, 500, true);
     EXPECT_EQ(MagickGetImageWidth(pic.get()), 500u);
     EXPECT_EQ(MagickGetImageHeight(pic.get()), 250u);

@@ -44,7 +44,7 @@ TEST(Resolution, EveryBranch) {
          PixelsPerCentimeterResolution, 40, 72},
     };
     for (const auto& c : cases) {
-        MagickWandPtr pic = test::makePicture(72, 72);
+        MagickWandPtr pic = test::solidPicture(72, 72);
         MagickSetImageUnits(pic.get(), c.units);
         MagickSetImageResolution(pic.get(), c.x, c.x);
         SourceResolution src = readResolution(pic.get());
@@ -153,7 +153,7 @@ TEST(ColourSpace, FilterSelectsWhichPicturesAreConverted) {
         {sRGBColorspace, 3, 1, RGBColorspace},
     };
     for (const auto& c : cases) {
-        MagickWandPtr pic = test::makePicture(8, 8);
+        MagickWandPtr pic = test::solidPicture(8, 8);
         if (c.source != sRGBColorspace)
             MagickTransformImageColorspace(pic.get(), c.source);
         convertColourSpace(pic.get(), colourSpaceFilterOf(c.from), targetColourSpaceOf(c.to), false,
