@@ -70,7 +70,6 @@ std::optional<StartedRun> startBatchRun(
     // misses these settings.
     if (rememberForDesktop)
         saveSettings(s, configFilePath());
-    enterProgramFolder();
 
     RunOptions options;
     options.overwrite = !form.saveToFolderTicked;

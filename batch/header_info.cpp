@@ -195,7 +195,6 @@ bool readHeaderInfo(const std::string& path, std::string& line) {
 }
 
 std::string readLibraryInfo(const std::string& path) {
-    enterProgramFolder();
     MagickWandPtr wand = openPicture(path);
     if (!wand)
         return "注意: 这不是一个有效的图片";

@@ -1,25 +1,8 @@
 #include "services/picture_reading.h"
 
-#include <limits.h>
-#include <unistd.h>
-
 #include <cstring>
 
-#include "services/program_folders.h"
-
 namespace rz {
-
-void enterProgramFolder() {
-    const std::string& folder = ProgramFolder();
-    if (folder.empty())
-        return;
-    char current[PATH_MAX];
-    if (getcwd(current, sizeof current) != nullptr && folder == current)
-        return;
-    // Should this fail, absolute paths (all the lists hold) still work; only a
-    // relative path from a settings file would miss.
-    [[maybe_unused]] int ignored = chdir(folder.c_str());
-}
 
 MagickWandPtr openPicture(const std::string& path) {
     return openPictureAtLeast(path, 0);
@@ -53,7 +36,6 @@ bool isSingleFrame(MagickWand* wand) {
 }
 
 bool checkPictureFile(const std::string& path) {
-    enterProgramFolder();
     MagickWandPtr wand = openPicture(path);
     return wand && isSingleFrame(wand.get());
 }

@@ -8,11 +8,6 @@
 
 namespace rz {
 
-// Makes `ProgramFolder` the current directory when it is not already, so a
-// relative path kept in a settings file (a watermark picture) resolves the same
-// way wherever it is read. Every caller sets the same folder, so no lock is needed.
-void enterProgramFolder();
-
 // The picture in a new wand, or null when the path is refused by toLibraryPath
 // or the library cannot read it.
 MagickWandPtr openPicture(const std::string& path);

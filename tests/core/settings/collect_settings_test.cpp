@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "services/gbk.h"
+#include "services/program_folders.h"
 #include "support/recording_channel.h"
 #include "support/temp_folder.h"
 
@@ -511,6 +512,18 @@ TEST_F(Collect, TheWatermarkPictureMustExistBeAPictureAndBeReadable) {
     EXPECT_EQ(s.sy_image_opacity, 40);
     EXPECT_EQ(s.sy_image_tiled, 1);
     EXPECT_EQ(s.sy_image_tiled_spacing, 33);
+
+    // A relative path from a settings file is the program folder's: the services
+    // get it whole, so no worker depends on the current directory, and the
+    // record keeps what the user wrote.
+    setProgramFolderForTesting(dir.path());
+    test::writeTestFile(dir.file("logos/mark.png"), "any bytes: the fake checks");
+    calls.clear();
+    panel.picturePath = "logos/mark.png";
+    ASSERT_TRUE(collect());
+    EXPECT_EQ(calls, (Lines{"check " + dir.file("logos/mark.png"),
+                            "prepare " + dir.file("logos/mark.png") + " 30 40"}));
+    EXPECT_EQ(s.sy_image, "logos/mark.png");
 }
 
 TEST_F(Collect, DpiMustBeDigitsFromOneTo65535) {
