@@ -39,6 +39,21 @@ std::string runItemGroupKey(const RunItem& item, const RunOptions& options) {
                                        options.keepStructure, baseNameOf(item.fileName)));
 }
 
+namespace {
+
+// What decides a picture's part: its group key without the output folder, so
+// machines that mount the shared storage at different places still agree. All
+// pictures of one run share the output folder, so the groups stay the same.
+std::string shardKey(const RunItem& item, const RunOptions& options) {
+    if (options.overwrite)
+        return item.relativeFolder + '/' + item.fileName;
+    const std::string key = runItemGroupKey(item, options);
+    const std::size_t folder = withTrailingSlash(options.outputFolder).size();
+    return key.size() >= folder ? key.substr(folder) : key;
+}
+
+}  // namespace
+
 std::vector<std::size_t> shardOfRun(const std::vector<RunItem>& items, const RunOptions& options,
                                     int part, int parts) {
     std::vector<std::size_t> chosen;
@@ -46,8 +61,7 @@ std::vector<std::size_t> shardOfRun(const std::vector<RunItem>& items, const Run
         return chosen;
     const auto wanted = static_cast<std::uint64_t>(part - 1);
     for (std::size_t i = 0; i < items.size(); ++i)
-        if (stableHash(runItemGroupKey(items[i], options)) % static_cast<std::uint64_t>(parts) ==
-            wanted)
+        if (stableHash(shardKey(items[i], options)) % static_cast<std::uint64_t>(parts) == wanted)
             chosen.push_back(i);
     return chosen;
 }

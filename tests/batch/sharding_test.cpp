@@ -80,6 +80,22 @@ TEST(Sharding, GroupsAreTheNamesThatCanCollide) {
               runItemGroupKey(item("", "a.gif"), overwrite));
 }
 
+// Machines mount the shared storage at different places; they must still agree.
+TEST(Sharding, PartsDoNotDependOnWhereTheStorageIsMounted) {
+    std::vector<RunItem> here = collidingList(), there = collidingList();
+    for (RunItem& item : there)
+        item.path = "/mnt/nas" + item.path;
+    for (bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite ? "overwrite" : "folder");
+        RunOptions a, b;
+        a.overwrite = b.overwrite = overwrite;
+        a.outputFolder = "/srv/out/";
+        b.outputFolder = "/mnt/nas/srv/out";
+        for (int part = 1; part <= 3; ++part)
+            EXPECT_EQ(shardOfRun(here, a, part, 3), shardOfRun(there, b, part, 3));
+    }
+}
+
 TEST(Sharding, RefusesPartsOutsideTheRange) {
     const std::vector<RunItem> items = collidingList();
     RunOptions options;
