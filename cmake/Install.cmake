@@ -13,10 +13,8 @@ endif()
 install(FILES ${PROJECT_SOURCE_DIR}/resources/policy.xml DESTINATION ${RORAZERE_DATA_DIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/web ${PROJECT_SOURCE_DIR}/resources/samples
   DESTINATION ${RORAZERE_DATA_DIR})
-# Colour profiles that ship with the program, when a build brings some.
-if(EXISTS ${PROJECT_SOURCE_DIR}/resources/icc)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/icc DESTINATION ${RORAZERE_DATA_DIR})
-endif()
+# No colour profiles ship with the program: sRGB.icc comes from icc-profiles-free
+# and CMYK profiles go into the user's icc/ folder.
 
 set(desktop ${PROJECT_SOURCE_DIR}/resources/desktop)
 install(FILES ${desktop}/rorazere.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
