@@ -115,7 +115,8 @@ public:
         std::string message;
         for (const std::string& entry : logs)
             message += (message.empty() ? "" : "\n") + entry;
-        report_.add(items_[index].path, output,
+        // A failed picture has no result on disk, whatever name it was meant to get.
+        report_.add(items_[index].path, written ? output : std::string(),
                     written ? ReportStatus::Written : ReportStatus::Failed, message);
     }
 

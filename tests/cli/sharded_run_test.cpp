@@ -145,6 +145,7 @@ TEST_F(ShardedRun, ARepeatedPartResumesWithoutDuplicatesAndReportsEachPicture) {
             continue;
         found = true;
         EXPECT_NE(line.find("\"message\":\"图片读取失败:"), std::string::npos) << line;
+        EXPECT_NE(line.find("\"output\":\"\""), std::string::npos) << line;
     }
     EXPECT_TRUE(found) << "no line for the broken picture";
     EXPECT_NE(std::find(report.begin(), report.end(),
