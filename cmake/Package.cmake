@@ -9,12 +9,12 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Vendaro)
 set(CPACK_PACKAGE_CONTACT "Vendaro <support@vendaro.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "batch picture processor (desktop and command line)")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "batch picture processor (desktop and command line)
- Choose the processing options once and apply them to hundreds of pictures:
- resizing, compression, turns, text and picture watermarks, borders,
- brightness, contrast, EXIF removal, ICC colour conversion. Results are saved
- as JPEG. rorazere-batch does the same without a window, and can split one job
- over many machines.")
+# The summary above is the first line; CPack indents these.
+set(CPACK_PACKAGE_DESCRIPTION "Choose the processing options once and apply them to hundreds
+of pictures: resizing, compression, turns, text and picture watermarks,
+borders, brightness, contrast, EXIF removal, ICC colour conversion. Results
+are saved as JPEG. rorazere-batch does the same without a window, and can
+split one job over many machines.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
@@ -31,7 +31,5 @@ endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${run_time_packages}")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-zenhei | fonts-noto-cjk, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "parallel")
-# Only the programs and their data: no tests, no static libraries.
-set(CPACK_COMPONENTS_ALL Unspecified)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 include(CPack)
