@@ -49,7 +49,7 @@ installed=1
 # Where a desktop and a shell look.
 [ "$(command -v rorazere-batch)" = /usr/bin/rorazere-batch ] || fail "rorazere-batch is not on PATH"
 for f in /usr/share/applications/rorazere.desktop /usr/share/icons/hicolor/scalable/apps/rorazere.svg \
-         /usr/share/metainfo/com.vendaro.rorazere.metainfo.xml /usr/share/man/man1/rorazere-batch.1 \
+         /usr/share/metainfo/com.vendaro.rorazere.metainfo.xml /usr/share/man/man1/rorazere-batch.1.gz \
          /usr/share/bash-completion/completions/rorazere-batch /usr/share/rorazere/policy.xml; do
   [ -f "$f" ] || fail "missing $f"
 done
@@ -57,6 +57,9 @@ for size in 16 24 32 48 64 128 256; do
   [ -f "/usr/share/icons/hicolor/${size}x${size}/apps/rorazere.png" ] || fail "missing the ${size}px icon"
 done
 desktop-file-validate /usr/share/applications/rorazere.desktop
+if command -v man > /dev/null; then
+  [ "$(man -w rorazere-batch)" = /usr/share/man/man1/rorazere-batch.1.gz ] || fail "man rorazere-batch finds no page"
+fi
 if [ -x /usr/bin/rorazere ]; then
   grep -qx 'Exec=rorazere %F' /usr/share/applications/rorazere.desktop
 fi

@@ -30,7 +30,7 @@ done
 
 # The man page renders without a warning, and the completion offers the options.
 if command -v man > /dev/null; then
-  warnings=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$prefix/share/man/man1/rorazere-batch.1" 2>&1 > /dev/null |
+  warnings=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$prefix/share/man/man1/rorazere-batch.1.gz" 2>&1 > /dev/null |
     grep -v "cannot adjust line\|can't break line" || true)
   [ -z "$warnings" ] || { echo "man page warnings: $warnings"; exit 1; }
 fi
