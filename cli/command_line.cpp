@@ -68,18 +68,8 @@ ParsedCommandLine parseBatchCommandLine(const std::vector<std::string>& args) {
             return fail("未知的选项: " + a);
         std::string value;
         if (option->value != OptionValue::None) {
-            if (i + 1 >= args.size()) {
-                switch (option->id) {
-                    case BatchOptionId::Settings:
-                        return fail("--settings 后缺少设置文件");
-                    case BatchOptionId::Output:
-                        return fail("--output 后缺少文件夹");
-                    case BatchOptionId::Jobs:
-                        return fail("--jobs 后缺少数字");
-                    default:
-                        return fail(a + " 后缺少 " + std::string(option->valueName));
-                }
-            }
+            if (i + 1 >= args.size())
+                return fail(a + " 后缺少" + std::string(option->valueNoun));
             value = args[++i];
         }
         switch (option->id) {
@@ -127,7 +117,7 @@ ParsedCommandLine parseBatchCommandLine(const std::vector<std::string>& args) {
                 break;
             case BatchOptionId::Report:
                 if (value.empty())
-                    return fail("--report 后缺少文件");
+                    return fail("--report 后缺少报告文件");
                 cmd.reportFile = value;
                 break;
         }

@@ -31,6 +31,7 @@ struct BatchOption {
     std::string_view shortName;  // "-h" or empty
     OptionValue value;
     std::string_view valueName;    // "DIR", empty for a switch
+    std::string_view valueNoun;    // what is missing when the value is: "文件夹"
     std::string_view text;         // what it does, in Chinese (help and man page)
     std::string_view textEnglish;  // the same in English (man page)
 };
