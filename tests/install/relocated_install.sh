@@ -8,8 +8,12 @@ build=$1
 work=$(mktemp -d /tmp/rorazere-install-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-cmake --install "$build" --prefix "$work/first" > /dev/null
-mv "$work/first" "$work/moved"
+cmake --install "$build" --prefix "$work/root/usr" > /dev/null
+# The installed tree as a software centre reads it: metainfo, launcher and icons agree.
+if command -v appstreamcli > /dev/null; then
+  appstreamcli validate-tree --no-net "$work/root"
+fi
+mv "$work/root/usr" "$work/moved"
 prefix=$work/moved
 mkdir -p "$work/home" "$work/out"
 before=$(ls -A "$prefix/bin")
