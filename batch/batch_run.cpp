@@ -12,19 +12,13 @@
 #include <unistd.h>
 
 #include "batch/output_naming.h"
-#include "services/ascii_text.h"
+#include "batch/sharding.h"
 #include "services/atomic_file.h"
 #include "services/file_system.h"
 #include "services/user_channel.h"
 
 namespace rz {
 namespace {
-
-// Case is folded so that results on a case-insensitive disk (a camera card, a
-// shared folder) are kept apart as carefully as on a case-sensitive one.
-std::string foldedKey(const std::string& key) {
-    return lowerAscii(key);
-}
 
 // While a run uses several workers, the library's own threads are shared out
 // among them so the cores are not oversubscribed.
@@ -60,9 +54,7 @@ public:
         if (!options_.overwrite) {
             keys_.reserve(items.size());
             for (const RunItem& item : items)
-                keys_.push_back(
-                    foldedKey(nameCollisionKey(options_.outputFolder, item.relativeFolder,
-                                               options_.keepStructure, baseNameOf(item.fileName))));
+                keys_.push_back(runItemGroupKey(item, options_));
         }
     }
 
@@ -97,12 +89,14 @@ public:
                                 baseNameOf(item.fileName), pathExists);
     }
 
-    void finish(std::size_t index, bool written, std::vector<std::string> logs) {
+    void finish(std::size_t index, bool written, const std::string& output,
+                std::vector<std::string> logs) {
         std::lock_guard lock(lock_);
         if (!options_.overwrite)
             leaveQueue(index);
         written ? ++outcome_.written : ++outcome_.failed;
         progress_.pictureFinished(index, written);
+        progress_.pictureReported(index, written, output, logs);
         finishLocked(index, std::move(logs));
         wake_.notify_all();
     }
@@ -152,12 +146,13 @@ private:
 };
 
 bool processOne(const RunItem& item, std::size_t index, const Scheduler& scheduler,
-                const RunOptions& options, const PipelineContext& context) {
+                const RunOptions& options, const PipelineContext& context, std::string& output) {
     if (!options.overwrite) {
-        const std::string name = scheduler.outputName(index);
-        return processPicture(context, item.path, name, item.mirror, item.angle).outcome ==
+        output = scheduler.outputName(index);
+        return processPicture(context, item.path, output, item.mirror, item.angle).outcome ==
                ProcessOutcome::Written;
     }
+    output = item.path;
     ProcessedPicture result = processPicture(context, item.path, "", item.mirror, item.angle);
     return result.picture && writeOverSource(result.picture.get(), item.path);
 }
@@ -205,13 +200,14 @@ RunOutcome runBatch(const std::vector<RunItem>& items, const RunOptions& request
     auto work = [&](const PipelineContext& own) {
         while (auto index = scheduler.take()) {
             bool written = false;
+            std::string output;
             std::vector<std::string> logs;
             {
                 ScopedLogCapture capture;
-                written = processOne(items[*index], *index, scheduler, options, own);
+                written = processOne(items[*index], *index, scheduler, options, own, output);
                 logs = capture.take();
             }
-            scheduler.finish(*index, written, std::move(logs));
+            scheduler.finish(*index, written, output, std::move(logs));
         }
     };
     if (workers == 1) {

@@ -41,6 +41,13 @@ public:
     // The picture at `index` is finished. Overwrite mode: the source changed
     // when `written` (the list refreshes its thumbnail and clears the pending turn).
     virtual void pictureFinished(std::size_t index, bool written) { (void)index, (void)written; }
+    // The same moment, with the result's name (the source in overwrite mode;
+    // empty when the picture failed before a name was chosen) and the picture's
+    // log entries, for a per-picture report.
+    virtual void pictureReported(std::size_t index, bool written, const std::string& output,
+                                 const std::vector<std::string>& logs) {
+        (void)index, (void)written, (void)output, (void)logs;
+    }
 
 protected:
     ~RunProgress() = default;

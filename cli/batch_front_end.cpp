@@ -12,6 +12,8 @@
 #include "batch/picture_format.h"
 #include "batch/run_progress.h"
 #include "cli/console_channel.h"
+#include "cli/report_file.h"
+#include "cli/run_part.h"
 #include "core/pipeline/processing_services.h"
 #include "core/prefs/app_preferences.h"
 #include "core/settings/collect_settings.h"
@@ -99,17 +101,30 @@ private:
 
 class ConsoleProgress : public RunProgress {
 public:
-    ConsoleProgress(ConsoleChannel& channel, long total, bool quiet)
-        : channel_(channel), total_(total), quiet_(quiet) {}
+    ConsoleProgress(ConsoleChannel& channel, const std::vector<RunItem>& items, bool quiet,
+                    ReportFile& report)
+        : channel_(channel), items_(items), quiet_(quiet), report_(report) {}
     void pictureStarted(long started) override {
         if (!quiet_)
-            channel_.line(progressText(total_, started));
+            channel_.line(progressText(static_cast<long>(items_.size()), started));
+    }
+    void pictureReported(std::size_t index, bool written, const std::string& output,
+                         const std::vector<std::string>& logs) override {
+        if (!report_.isOpen())
+            return;
+        std::string message;
+        for (const std::string& entry : logs)
+            message += (message.empty() ? "" : "\n") + entry;
+        // A failed picture has no result on disk, whatever name it was meant to get.
+        report_.add(items_[index].path, written ? output : std::string(),
+                    written ? ReportStatus::Written : ReportStatus::Failed, message);
     }
 
 private:
     ConsoleChannel& channel_;
-    long total_;
+    const std::vector<RunItem>& items_;
     bool quiet_;
+    ReportFile& report_;
 };
 
 bool loadRunSettings(const BatchCommand& command, ProcessingSettings& s, ConsoleChannel& channel) {
@@ -174,13 +189,31 @@ int runBatchCommand(const BatchCommand& command, const StartupPreferences& start
     RunOptions& options = started->options;
     options.workers = command.jobs > 0 ? command.jobs : defaultWorkerCount();
 
+    ReportFile report;
+    if (!command.reportFile.empty() && !report.open(command.reportFile)) {
+        channel.line("无法写入报告文件：" + command.reportFile);
+        return kExitNothingStarted;
+    }
+    long skipped = 0;
+    const std::vector<RunItem> items = selectRunPart(
+        list.items(), options, {command.shardIndex, command.shardCount, command.skipExisting},
+        [&](const RunItem& item, const std::string& result) {
+            ++skipped;
+            report.add(item.path, result, ReportStatus::Skipped, "");
+        });
+    if (skipped > 0)
+        channel.line("跳过 " + std::to_string(skipped) + " 张已有处理结果的图片。");
+
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
-    ConsoleProgress progress(channel, static_cast<long>(list.items().size()), command.quiet);
+    ConsoleProgress progress(channel, items, command.quiet, report);
     RunOutcome outcome =
-        runBatch(list.items(), options, pipelineContextFor(started->setup), progress, gCancel);
+        runBatch(items, options, pipelineContextFor(started->setup), progress, gCancel);
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+    const bool reportWhole = report.close();
+    if (!reportWhole)
+        channel.line("报告文件写入失败：" + command.reportFile);
 
     if (outcome.stopped) {
         channel.line("已停止：处理了 " + std::to_string(outcome.written + outcome.failed) +
@@ -190,7 +223,7 @@ int runBatchCommand(const BatchCommand& command, const StartupPreferences& start
     channel.line("图片批量处理已完成");
     if (!options.overwrite)
         channel.line("处理后的图片保存在：" + options.outputFolder);
-    return outcome.failed == 0 && allAdded ? kExitAllWritten : kExitSomeFailed;
+    return outcome.failed == 0 && allAdded && reportWhole ? kExitAllWritten : kExitSomeFailed;
 }
 
 int batchMain(int argc, char** argv) {
@@ -218,13 +251,14 @@ int batchMain(int argc, char** argv) {
         absolute(path);
     absolute(command.settingsFile);
     absolute(command.outputFolder);
+    absolute(command.reportFile);
 
     setProcessChannel(&channel);
     if (!initProgramFolders()) {
         channel.line("无法创建程序文件夹：" + ProgramFolder());
         return kExitNothingStarted;
     }
-    if (!bringUpImageLibrary(ExecutableFolder())) {
+    if (!bringUpImageLibrary(DataFolder())) {
         channel.line(imageLibraryFailureText(ProgramFolder()));
         return kExitNothingStarted;
     }

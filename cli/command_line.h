@@ -1,7 +1,6 @@
 #pragma once
-// The command line of rorazere-batch:
-//   rorazere-batch [--settings FILE] (--output DIR [--keep-structure] | --overwrite)
-//                  [--recursive] [--jobs N] [--quiet] PATH...
+// The command line of rorazere-batch; its options are the rows of
+// cli/option_table.h.
 
 #include <optional>
 #include <string>
@@ -17,6 +16,10 @@ struct BatchCommand {
     bool recursive = false;
     int jobs = 0;  // 0: one per core
     bool quiet = false;
+    int shardIndex = 1;  // --shard K/N: K, from 1
+    int shardCount = 1;  // N
+    bool skipExisting = false;
+    std::string reportFile;  // empty: no report
     std::vector<std::string> paths;
 };
 

@@ -22,6 +22,8 @@ packages=(
   clang libclang-rt-14-dev
   # a virtual display for screenshots and the desktop start on a headless machine
   xvfb xauth
+  # checks of the launcher and the AppStream data; the Debian package (dpkg-shlibdeps)
+  desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

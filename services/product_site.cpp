@@ -10,7 +10,7 @@ namespace rz {
 namespace {
 
 std::string bundledFolderUrl() {
-    return "file://" + ExecutableFolder() + "/web/";
+    return "file://" + DataFolder() + "/web/";
 }
 
 }  // namespace

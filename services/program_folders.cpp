@@ -14,6 +14,15 @@ namespace {
 std::string gProgramFolder;
 std::string gTempFolder;
 std::string gExecutableFolder;
+std::string gDataFolder;
+
+#ifndef RORAZERE_DATA_FROM_BIN
+#define RORAZERE_DATA_FROM_BIN "../share/rorazere"
+#endif
+
+bool hasPolicyFile(const std::string& folder) {
+    return access((folder + "/policy.xml").c_str(), R_OK) == 0;
+}
 
 std::string readExecutableFolder() {
     char buf[PATH_MAX];
@@ -72,15 +81,32 @@ std::string tempFolderFor(std::string_view programFolder) {
     return t + "temp";
 }
 
+DataFolderChoice chooseDataFolder(const std::string& executableFolder, HasShippedData hasData) {
+    if (executableFolder.empty() || hasData(executableFolder))
+        return {executableFolder, false};
+    std::string installed = (std::filesystem::path(executableFolder) / RORAZERE_DATA_FROM_BIN)
+                                .lexically_normal()
+                                .string();
+    if (hasData(installed))
+        return {installed, true};
+    return {executableFolder, false};
+}
+
 bool initProgramFolders() {
     ProgramFolderInputs in;
     in.executableFolder = readExecutableFolder();
-    in.executableFolderWritable =
-        !in.executableFolder.empty() && access(in.executableFolder.c_str(), W_OK) == 0;
+    const DataFolderChoice data = chooseDataFolder(in.executableFolder, hasPolicyFile);
+    gDataFolder = data.folder;
+    // An installed program never keeps settings in bin/, even when it is writable
+    // (root running it from /usr/bin): that folder belongs to the package manager.
+    in.executableFolderWritable = !data.installed && !in.executableFolder.empty() &&
+                                  access(in.executableFolder.c_str(), W_OK) == 0;
     in.xdgDataHome = envOrEmpty("XDG_DATA_HOME");
     in.home = envOrEmpty("HOME");
     in.currentDirectory = currentDirectory();
     gExecutableFolder = in.executableFolder.empty() ? in.currentDirectory : in.executableFolder;
+    if (gDataFolder.empty())
+        gDataFolder = gExecutableFolder;
     gProgramFolder = chooseProgramFolder(in);
     gTempFolder = tempFolderFor(gProgramFolder);
     if (!makeFolder(gProgramFolder))
@@ -107,6 +133,12 @@ const std::string& ExecutableFolder() {
     if (gExecutableFolder.empty())
         gExecutableFolder = readExecutableFolder();
     return gExecutableFolder;
+}
+
+const std::string& DataFolder() {
+    if (gDataFolder.empty())
+        gDataFolder = chooseDataFolder(ExecutableFolder(), hasPolicyFile).folder;
+    return gDataFolder;
 }
 
 }  // namespace rz

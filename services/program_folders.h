@@ -33,8 +33,22 @@ void setProgramFolderForTesting(const std::string& folder);
 const std::string& ProgramFolder();
 const std::string& TempFolder();
 
-// Folder of the running executable (where the shipped policy.xml and the bundled
-// web pages live), whatever `ProgramFolder` turned out to be.
+// Folder of the running executable, whatever `ProgramFolder` turned out to be.
 const std::string& ExecutableFolder();
+
+// Where the files that ship with the program live (policy.xml, web/, samples/):
+// beside the executable in the build tree and in a portable copy, or
+// `kDataFolderFromExecutable` below it once installed (bin/ -> share/rorazere),
+// found relative to the executable so a moved prefix still works.
+struct DataFolderChoice {
+    std::string folder;
+    bool installed = false;  // the executable sits in an installed bin/ folder
+};
+using HasShippedData = bool (*)(const std::string& folder);
+DataFolderChoice chooseDataFolder(const std::string& executableFolder, HasShippedData hasData);
+
+// The shipped data folder of this process (fixed by `initProgramFolders`, or
+// looked up on first use).
+const std::string& DataFolder();
 
 }  // namespace rz

@@ -68,7 +68,7 @@ int runDesktopProgram(int argc, char** argv) {
     // check for the library's private coder DLL (the system library is used),
     // WinSock start-up (POSIX sockets need none), the registry route and copying
     // the library to drive roots (the environment alone configures it).
-    if (!bringUpImageLibrary(ExecutableFolder())) {
+    if (!bringUpImageLibrary(DataFolder())) {
         reportError("validateImageMagick", "self-test failed\r\nfolder: " + ProgramFolder());
         channel.showMessage(imageLibraryFailureText(ProgramFolder()), "提示", MessageIcon::Warning);
         channel.openWebPage(productPageUrl("help.html"));

@@ -28,6 +28,38 @@ TEST(ProgramFolders, ExecutableFolderWhenWritableElseTheUserDataFolder) {
         EXPECT_EQ(chooseProgramFolder(c.in), c.expected);
 }
 
+// The build tree and a portable copy keep policy.xml beside the executable; an
+// installed program finds it in ../share/rorazere, wherever the prefix was moved.
+TEST(ProgramFolders, ShippedDataBesideTheExecutableElseInTheInstalledShareFolder) {
+    struct Case {
+        const char* executableFolder;
+        const char* withPolicy;
+        const char* folder;
+        bool installed;
+    };
+    const Case cases[] = {
+        {"/work/build", "/work/build", "/work/build", false},
+        {"/usr/bin", "/usr/share/rorazere", "/usr/share/rorazere", true},
+        {"/home/u/apps/rz/bin", "/home/u/apps/rz/share/rorazere", "/home/u/apps/rz/share/rorazere",
+         true},
+        // Both: the copy beside the executable wins (a portable copy in a bin/).
+        {"/opt/x/bin", "/opt/x/bin /opt/x/share/rorazere", "/opt/x/bin", false},
+        // Neither: the executable's folder, and the self-test tells the user.
+        {"/usr/bin", "", "/usr/bin", false},
+    };
+    static std::string present;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.executableFolder);
+        present = std::string(" ") + c.withPolicy + " ";
+        auto has = [](const std::string& folder) {
+            return present.find(" " + folder + " ") != std::string::npos;
+        };
+        const DataFolderChoice choice = chooseDataFolder(c.executableFolder, has);
+        EXPECT_EQ(choice.folder, c.folder);
+        EXPECT_EQ(choice.installed, c.installed);
+    }
+}
+
 TEST(ProgramFolders, TempFolderHasNoDoubledSlashAtTheRoot) {
     EXPECT_EQ(tempFolderFor("/"), "/temp");
     EXPECT_EQ(tempFolderFor("/opt/rorazere"), "/opt/rorazere/temp");
