@@ -6,11 +6,12 @@
 // from a run with one worker: names are chosen in list order just before a
 // picture is processed (a result written earlier in the run counts), a picture
 // waits while an earlier one whose name could collide with it is still in hand,
-// log entries come out in list order, progress only moves forward, and a cancel
-// lets only the pictures already in hand finish.
+// log entries and results come out in list order, progress only moves forward,
+// and a stop request lets only the pictures already in hand finish. The work is
+// shared out by the parallel runner (services/parallel_runner.h).
 
-#include <atomic>
 #include <cstddef>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,10 @@ struct RunOptions {
     int workers = 1;
 };
 
-// Called by the workers, one call at a time.
+// Where a run's progress goes, as values. Called one call at a time from a
+// worker thread, never while the run holds its lock; results come in list
+// order. An implementation must not block on another thread: a desktop one
+// posts the values to the GUI thread and returns.
 class RunProgress {
 public:
     // `started` pictures have been taken up so far, this one included.
@@ -59,9 +63,10 @@ struct RunOutcome {
     long failed = 0;
 };
 
+// Each picture's log entries go to `logInfo` in list order, right after its
+// `pictureReported`. Stops taking up pictures once `stop` is requested.
 RunOutcome runBatch(const std::vector<RunItem>& items, const RunOptions& options,
-                    const PipelineContext& context, RunProgress& progress,
-                    const std::atomic<bool>& cancel);
+                    const PipelineContext& context, RunProgress& progress, std::stop_token stop);
 
 // Writes a processed picture's JPEG bytes over `path` (beside it first, then
 // renamed over it: the source is either the old file or the new one). Logs the

@@ -1,6 +1,10 @@
 #include "cli/batch_front_end.h"
 
 #include <csignal>
+#include <stop_token>
+
+#include <pthread.h>
+#include <signal.h>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -24,15 +28,46 @@
 #include "services/image_library.h"
 #include "services/preferences_store.h"
 #include "services/program_folders.h"
+#include "services/run_handle.h"
 
 namespace rz {
 namespace {
 
-std::atomic<bool> gCancel{false};
+// Ctrl+C or a job engine's SIGTERM during a run asks the run to stop: the
+// pictures in hand finish and the report stays whole. The signals are blocked
+// on every thread while the run lasts and taken by one watcher thread, so no
+// signal handler touches the run's state.
+class InterruptWatch {
+public:
+    explicit InterruptWatch(std::stop_source& stop) {
+        sigemptyset(&signals_);
+        sigaddset(&signals_, SIGINT);
+        sigaddset(&signals_, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &signals_, &previous_);
+        auto started = RunHandle::start([this, stop](std::stop_token own) mutable {
+            const timespec wait{0, 100'000'000};
+            while (!own.stop_requested()) {
+                if (sigtimedwait(&signals_, nullptr, &wait) > 0) {
+                    stop.request_stop();
+                    return;
+                }
+            }
+        });
+        if (started)
+            watcher_ = std::move(*started);
+    }
+    ~InterruptWatch() {
+        watcher_.reset();
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    InterruptWatch(const InterruptWatch&) = delete;
+    InterruptWatch& operator=(const InterruptWatch&) = delete;
 
-extern "C" void onInterrupt(int) {
-    gCancel.store(true);
-}
+private:
+    sigset_t signals_{};
+    sigset_t previous_{};
+    RunHandle watcher_;
+};
 
 // The pictures of one run, each once, as the picture list would hold them.
 class HeadlessPictureList {
@@ -204,13 +239,14 @@ int runBatchCommand(const BatchCommand& command, const StartupPreferences& start
     if (skipped > 0)
         channel.line("跳过 " + std::to_string(skipped) + " 张已有处理结果的图片。");
 
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
     ConsoleProgress progress(channel, items, command.quiet, report);
-    RunOutcome outcome =
-        runBatch(items, options, pipelineContextFor(started->setup), progress, gCancel);
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    RunOutcome outcome;
+    {
+        std::stop_source stop;
+        InterruptWatch watch(stop);
+        outcome = runBatch(items, options, pipelineContextFor(started->setup), progress,
+                           stop.get_token());
+    }
     const bool reportWhole = report.close();
     if (!reportWhole)
         channel.line("报告文件写入失败：" + command.reportFile);

@@ -1,8 +1,10 @@
 #include "services/image_library.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 #include "embedded/selftest_bmp.h"
 #include "embedded/selftest_gif.h"
@@ -74,6 +76,19 @@ std::string imageLibraryFailureText(const std::string& programFolder) {
     text += programFolder;
     text += "'\n\n点击【确定】按钮后，进入官网联系客服。";
     return text;
+}
+
+ImageLibraryThreadShare::ImageLibraryThreadShare(int workers) : active_(workers > 1) {
+    if (!active_)
+        return;
+    previous_ = MagickGetResourceLimit(ThreadResource);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    MagickSetResourceLimit(ThreadResource, std::max<unsigned>(1, cores / workers));
+}
+
+ImageLibraryThreadShare::~ImageLibraryThreadShare() {
+    if (active_)
+        MagickSetResourceLimit(ThreadResource, previous_);
 }
 
 }  // namespace rz

@@ -38,6 +38,21 @@ void limitImageLibraryMemory();
 // limit. False when the self-test fails; the caller tells the user its way.
 bool bringUpImageLibrary(const std::string& configFolder);
 
+// While a run uses several workers, the library's own threads are shared out
+// among them so the cores are not oversubscribed. The limit is the library's
+// and so the process's: one run at a time should hold one of these.
+class ImageLibraryThreadShare {
+public:
+    explicit ImageLibraryThreadShare(int workers);
+    ~ImageLibraryThreadShare();
+    ImageLibraryThreadShare(const ImageLibraryThreadShare&) = delete;
+    ImageLibraryThreadShare& operator=(const ImageLibraryThreadShare&) = delete;
+
+private:
+    bool active_;
+    unsigned long long previous_ = 0;
+};
+
 // The message shown when the library cannot be made to work.
 std::string imageLibraryFailureText(const std::string& programFolder);
 

@@ -18,14 +18,14 @@ public:
     void pictureStarted(long started) override {
         counts.push_back(started);
         if (started == stopAt)
-            cancel->store(true);
+            cancel->request_stop();
     }
     void pictureFinished(std::size_t index, bool written) override { finished[index] = written; }
 
     std::vector<long> counts;
     std::map<std::size_t, bool> finished;
     long stopAt = -1;
-    std::atomic<bool>* cancel = nullptr;
+    std::stop_source* cancel = nullptr;
 };
 
 class BatchRun : public ::testing::Test {
@@ -47,7 +47,7 @@ protected:
     }
 
     RunOutcome run(const std::vector<RunItem>& items, RunOptions options) {
-        return runBatch(items, options, context, progress, cancel);
+        return runBatch(items, options, context, progress, cancel.get_token());
     }
     std::vector<std::string> namesIn(const std::string& folder) {
         std::vector<std::string> names;
@@ -63,7 +63,7 @@ protected:
     test::ScopedProcessChannel installed{channel};
     PipelineContext context;
     Progress progress;
-    std::atomic<bool> cancel{false};
+    std::stop_source cancel;
 };
 
 TEST_F(BatchRun, SameBaseNamesAreNumberedAndNothingIsOverwritten) {
@@ -115,6 +115,26 @@ TEST_F(BatchRun, StoppingFinishesThePictureInHandOnly) {
     EXPECT_EQ(namesIn(dir.file("out")).size(), 5u);
 }
 
+TEST_F(BatchRun, StoppingWithSeveralWorkersLeavesOnlyWholeResults) {
+    std::vector<RunItem> items;
+    for (int i = 0; i < 16; ++i)
+        items.push_back(item("p" + std::to_string(i) + ".png", png()));
+    progress.stopAt = 4;
+    progress.cancel = &cancel;
+    RunOutcome outcome = run(items, {false, dir.file("out"), false, 3});
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_EQ(outcome.failed, 0);
+    EXPECT_GE(outcome.written, 4);
+    EXPECT_LT(outcome.written, 16);
+    // What was reported is exactly what is on disk, each a whole picture.
+    std::vector<std::string> names = namesIn(dir.file("out"));
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(outcome.written));
+    EXPECT_EQ(progress.finished.size(), names.size());
+    for (const auto& name : names)
+        EXPECT_EQ(test::decodePixels(test::readTestFile(dir.file("out/" + name))).width, 16)
+            << name;
+}
+
 TEST_F(BatchRun, SeveralWorkersGiveTheSameFilesAndLogsAsOne) {
     // Names that interact: equal bases, a failure between two equal bases (one
     // worker hands its name to the next), a base that already looks numbered.
@@ -134,11 +154,12 @@ TEST_F(BatchRun, SeveralWorkersGiveTheSameFilesAndLogsAsOne) {
     fs::create_directories(dir.file("out1"));
     fs::create_directories(dir.file("out3"));
 
-    runBatch(items, {false, dir.file("out1"), false, 1}, context, progress, cancel);
+    runBatch(items, {false, dir.file("out1"), false, 1}, context, progress, cancel.get_token());
     std::vector<std::string> oneWorkerLogs = channel.logs();
     channel.clear();
     Progress parallelProgress;
-    runBatch(items, {false, dir.file("out3"), false, 3}, context, parallelProgress, cancel);
+    runBatch(items, {false, dir.file("out3"), false, 3}, context, parallelProgress,
+             cancel.get_token());
 
     std::vector<std::string> names = namesIn(dir.file("out1"));
     EXPECT_EQ(namesIn(dir.file("out3")), names);
