@@ -302,7 +302,10 @@ int batchMain(int argc, char** argv) {
     StartupPreferences startup = loadStartupPreferences(
         userPreferences(), home ? std::string(home) : ProgramFolder(), channel);
     startReportingClient();
+    ReportSender reports;
+    setProcessReportSender(&reports);
     int status = runBatchCommand(command, startup, channel);
+    setProcessReportSender(nullptr);
     setProcessChannel(nullptr);
     return status;
 }

@@ -1,10 +1,6 @@
 #include "net/reports.h"
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <system_error>
-#include <thread>
+#include <atomic>
 
 #include "net/cookie_store.h"
 #include "net/http_client.h"
@@ -23,39 +19,7 @@ namespace {
 // program hoard memory.
 constexpr size_t kMaxQueuedReports = 32;
 
-struct Report {
-    std::string url;
-    std::string form;
-};
-
-struct ReportQueue {
-    std::mutex lock;
-    std::condition_variable wake;
-    std::deque<Report> pending;
-    bool senderStarted = false;
-    std::string service = RORAZERE_REPORT_SERVICE;
-};
-
-// Never destroyed: the sender thread is detached and may outlive main().
-ReportQueue& queue() {
-    static auto* theQueue = new ReportQueue;
-    return *theQueue;
-}
-
-void sendForever() {
-    ReportQueue& q = queue();
-    for (;;) {
-        Report report;
-        {
-            std::unique_lock<std::mutex> guard(q.lock);
-            q.wake.wait(guard, [&] { return !q.pending.empty(); });
-            report = std::move(q.pending.front());
-            q.pending.pop_front();
-        }
-        std::string cookie = cookieStoreReady() ? cookieHeader(report.url) : std::string();
-        httpRequest(report.url, cookie, {}, socketPoolReady(), 0, std::string_view(report.form));
-    }
-}
+std::atomic<ReportSender*> gSender{nullptr};
 
 std::string versionText() {
     std::string text = std::to_string(kProductVersion);
@@ -63,25 +27,8 @@ std::string versionText() {
 }
 
 void enqueue(std::string_view endpoint, std::string form) {
-    ReportQueue& q = queue();
-    std::lock_guard<std::mutex> guard(q.lock);
-    if (q.service.empty() || q.pending.size() >= kMaxQueuedReports)
-        return;
-    std::string url = q.service;
-    if (url.back() != '/')
-        url += '/';
-    url += endpoint;
-    q.pending.push_back(Report{std::move(url), std::move(form)});
-    if (!q.senderStarted) {
-        try {
-            std::thread(sendForever).detach();
-            q.senderStarted = true;
-        } catch (const std::system_error&) {
-            q.pending.clear();  // no thread, no reports; the next call tries again
-            return;
-        }
-    }
-    q.wake.notify_one();
+    if (ReportSender* sender = gSender.load())
+        sender->send(endpoint, std::move(form));
 }
 
 }  // namespace
@@ -91,14 +38,73 @@ void startReportingClient() {
     http_cookie_init();
 }
 
+ReportSender::ReportSender() : service_(RORAZERE_REPORT_SERVICE) {}
+
+ReportSender::~ReportSender() {
+    {
+        std::lock_guard guard(lock_);
+        pending_.clear();
+    }
+    thread_.reset();
+}
+
+std::string ReportSender::serviceAddress() const {
+    std::lock_guard guard(lock_);
+    return service_;
+}
+
+void ReportSender::setServiceAddress(std::string address) {
+    std::lock_guard guard(lock_);
+    service_ = std::move(address);
+}
+
+void ReportSender::send(std::string_view endpoint, std::string form) {
+    std::lock_guard guard(lock_);
+    if (service_.empty() || pending_.size() >= kMaxQueuedReports)
+        return;
+    std::string url = service_;
+    if (url.back() != '/')
+        url += '/';
+    url += endpoint;
+    pending_.push_back(Report{std::move(url), std::move(form)});
+    if (!thread_.running()) {
+        auto started = RunHandle::start([this](std::stop_token stop) { sendUntilStopped(stop); });
+        if (!started) {
+            pending_.clear();  // no thread, no reports; the next call tries again
+            return;
+        }
+        thread_ = std::move(*started);
+    }
+    wake_.notify_one();
+}
+
+void ReportSender::sendUntilStopped(std::stop_token stop) {
+    for (;;) {
+        Report report;
+        {
+            std::unique_lock guard(lock_);
+            if (!wake_.wait(guard, stop, [&] { return !pending_.empty(); }))
+                return;
+            report = std::move(pending_.front());
+            pending_.pop_front();
+        }
+        std::string cookie = cookieStoreReady() ? cookieHeader(report.url) : std::string();
+        httpRequest(report.url, cookie, {}, socketPoolReady(), 0, std::string_view(report.form));
+    }
+}
+
+void setProcessReportSender(ReportSender* sender) {
+    gSender.store(sender);
+}
+
 std::string reportServiceAddress() {
-    std::lock_guard<std::mutex> guard(queue().lock);
-    return queue().service;
+    ReportSender* sender = gSender.load();
+    return sender ? sender->serviceAddress() : std::string();
 }
 
 void setReportServiceAddress(std::string address) {
-    std::lock_guard<std::mutex> guard(queue().lock);
-    queue().service = std::move(address);
+    if (ReportSender* sender = gSender.load())
+        sender->setServiceAddress(std::move(address));
 }
 
 void reportError(std::string_view name, std::string_view text) {

@@ -61,6 +61,12 @@ int runDesktopProgram(int argc, char** argv) {
         userPreferences(),
         QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString(), channel);
     startReportingClient();
+    // Installed until the program leaves: letting it go ends its thread.
+    ReportSender reports;
+    setProcessReportSender(&reports);
+    struct Uninstall {
+        ~Uninstall() { setProcessReportSender(nullptr); }
+    } uninstall;
     reportPreviousCrash(channel);
 
     // Not carried over from the Windows start-up: the check for a program run from

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 #include "net/net_settings.h"
 #include "net/reports.h"
@@ -20,8 +21,17 @@ TEST(Reports, OffUnlessAServiceIsConfigured) {
     EXPECT_TRUE(bannerPictures().empty());
 }
 
+// Installs a sender of the test's own for as long as the test runs.
+class InstalledSender {
+public:
+    InstalledSender() { setProcessReportSender(&sender); }
+    ~InstalledSender() { setProcessReportSender(nullptr); }
+    ReportSender sender;
+};
+
 TEST(Reports, SentInTheBackgroundWithoutHoldingTheCaller) {
     startReportingClient();
+    InstalledSender installed;
     setNetTimeouts({2000ms, 5000ms, 30000ms});
     std::atomic<bool> release{false};
     ScriptServer server([&](const ServedRequest& r) {
@@ -47,6 +57,40 @@ TEST(Reports, SentInTheBackgroundWithoutHoldingTheCaller) {
               "&version=13.0");
     EXPECT_EQ(requests[1].requestLine(), "POST /svc/run HTTP/1.1");
     EXPECT_EQ(requests[1].body, "name=convert&count=12&version=13.0");
+}
+
+TEST(Reports, LettingTheSenderGoDropsWhatWaitsAndEndsItsThread) {
+    startReportingClient();
+    setNetTimeouts({2000ms, 5000ms, 30000ms});
+    std::atomic<bool> release{false};
+    ScriptServer server([&](const ServedRequest&) {
+        while (!release)
+            std::this_thread::sleep_for(5ms);
+        return okReply("");
+    });
+    std::jthread answer;
+    {
+        ReportSender sender;
+        sender.setServiceAddress(server.url("/svc"));
+        for (int i = 0; i < 5; ++i)
+            sender.send("run", "n=" + std::to_string(i));
+        ASSERT_TRUE(server.waitForRequests(1, 5s));
+        // The one in flight is answered while the owner is already letting go.
+        answer = std::jthread([&] {
+            std::this_thread::sleep_for(50ms);
+            release = true;
+        });
+    }
+    EXPECT_TRUE(release);  // the owner waited for the report in flight
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST(Reports, NothingIsSentWithoutAnInstalledSender) {
+    EXPECT_EQ(reportServiceAddress(), "");
+    setReportServiceAddress("http://127.0.0.1:9/svc");  // no sender: nowhere to keep it
+    EXPECT_EQ(reportServiceAddress(), "");
+    reportRunStart("main", 1);
 }
 
 }  // namespace
