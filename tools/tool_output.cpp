@@ -1,0 +1,68 @@
+#include "tools/tool_output.h"
+
+#include "batch/png8.h"
+#include "services/ascii_text.h"
+#include "services/atomic_file.h"
+#include "tools/tool_texts.h"
+
+namespace rz {
+
+std::string toolQualityLabel(int quality) {
+    if (quality >= 90)
+        return formatText("%d(高)", quality);
+    if (quality >= 60)
+        return formatText("%d(中)", quality);
+    return formatText("%d(低)", quality);
+}
+
+MagickWandPtr firstImageOnly(MagickWandPtr wand) {
+    if (!wand || MagickGetNumberImages(wand.get()) < 2) {
+        if (wand)
+            MagickSetIteratorIndex(wand.get(), 0);
+        return wand;
+    }
+    MagickSetIteratorIndex(wand.get(), 0);
+    MagickWandPtr first(MagickGetImage(wand.get()));
+    return first ? std::move(first) : std::move(wand);
+}
+
+std::string pictureFormatName(MagickWand* wand) {
+    MagickTextPtr format(MagickGetImageFormat(wand));
+    return format ? std::string(format.get()) : std::string();
+}
+
+bool hasAlpha(MagickWand* wand) {
+    return MagickGetImageAlphaChannel(wand) == MagickTrue;
+}
+
+void layOnWhite(MagickWand* wand, bool alphaOff) {
+    PixelWandPtr white = newPixelWand();
+    PixelSetColor(white.get(), "#ffffff");
+    MagickSetImageBackgroundColor(wand, white.get());
+    MagickExtentImage(wand, MagickGetImageWidth(wand), MagickGetImageHeight(wand), 0, 0);
+    if (alphaOff)
+        MagickSetImageAlphaChannel(wand, DeactivateAlphaChannel);
+}
+
+std::optional<std::string> writePictureFile(MagickWand* wand, const std::string& path) {
+    // Through a blob: the library's own writer would read "%d" in a user's file
+    // name as a frame number.
+    size_t length = 0;
+    MagickBlobPtr blob(MagickGetImageBlob(wand, &length));
+    if (!blob || length == 0) {
+        std::string reason = takeMagickException(wand);
+        return formatText(kLibraryWriteFailedText, reason.c_str(), path.c_str());
+    }
+    std::string error;
+    if (writeFileAtomically(path, {reinterpret_cast<const char*>(blob.get()), length}, &error))
+        return std::nullopt;
+    return formatText(kLibraryWriteFailedText, error.c_str(), path.c_str());
+}
+
+std::optional<std::string> writeToolPng8(MagickWand* wand, int colours, const std::string& path) {
+    if (writePng8File(wand, static_cast<unsigned>(colours), path))
+        return std::nullopt;
+    return formatText(kPng8WriteFailedText, path.c_str());
+}
+
+}  // namespace rz

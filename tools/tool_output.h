@@ -1,0 +1,42 @@
+#pragma once
+// The picture steps and writers the batch tools share: the first image of a
+// file with several, laying a transparent picture on white, and writing PNG,
+// PNG-8 or JPEG files so that a failure never leaves a half-written file.
+
+#include <optional>
+#include <string>
+
+#include "services/magick_handles.h"
+
+namespace rz {
+
+// The quality label beside the JPG slider: "%ld(高)" from 90, "%ld(中)" from 60,
+// "%ld(低)" below.
+std::string toolQualityLabel(int quality);
+
+// The colour list's entries, "2" ... "256".
+inline constexpr int kToolColourCounts[] = {2, 4, 8, 16, 32, 64, 128, 256};
+
+// A wand holding only the file's first image (the first frame of an animation,
+// the merged picture of a PSD, the first page of a TIFF). After reading, the
+// library's iterator stands on the last image, which is never the one wanted.
+MagickWandPtr firstImageOnly(MagickWandPtr wand);
+
+// The library's format name of the current image ("JPEG", "PNG", ...).
+std::string pictureFormatName(MagickWand* wand);
+
+bool hasAlpha(MagickWand* wand);
+
+// Lays the picture on white by extending it to its own size over a white
+// background; with `alphaOff`, the alpha channel is switched off afterwards.
+void layOnWhite(MagickWand* wand, bool alphaOff);
+
+// Writes the wand's current image in its set format through a blob into `path`
+// (atomically). On failure, the text of the error box that ends the run.
+std::optional<std::string> writePictureFile(MagickWand* wand, const std::string& path);
+
+// Writes a palette PNG with `colours` colours. On failure, the text of the
+// error box that ends the run.
+std::optional<std::string> writeToolPng8(MagickWand* wand, int colours, const std::string& path);
+
+}  // namespace rz
