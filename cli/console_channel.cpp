@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "services/worker_thread.h"
+
 namespace rz {
 namespace {
 
@@ -31,6 +33,7 @@ void ConsoleChannel::write(std::string_view text) {
 
 MessageAnswer ConsoleChannel::showMessage(std::string_view text, std::string_view caption,
                                           MessageIcon, MessageButtons buttons) {
+    expectNotOnWorker("showMessage");
     write("[" + std::string(caption) + "] " + std::string(text));
     switch (buttons) {
         case MessageButtons::YesNo:

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cstdio>
 #include <map>
 #include <mutex>
 #include <vector>
 
 #include "net/url.h"
 #include "services/ascii_text.h"
+#include "services/user_channel.h"
 
 namespace rz {
 namespace {
@@ -89,7 +89,7 @@ std::string defaultPath(std::string_view requestPath) {
 CookieStore* readyStore(const char* notReadyText) {
     CookieStore* store = theStore.load(std::memory_order_acquire);
     if (!store)
-        std::printf("%s\n", notReadyText);
+        logInfo(notReadyText);
     return store;
 }
 
@@ -160,7 +160,7 @@ void storeCookie(std::string_view requestUrl, std::string_view setCookieValue) {
         return;
     auto url = parseUrl(requestUrl);
     if (!url || url->host.empty()) {
-        std::printf("%s\n", cookie->domain ? "url 格式不正确@getPath" : "url 格式不正确@getDomain");
+        logInfo(cookie->domain ? "url 格式不正确@getPath" : "url 格式不正确@getDomain");
         return;
     }
     std::string host = lowerAscii(url->host);
@@ -188,7 +188,7 @@ std::string cookieHeader(std::string_view requestUrl) {
         return {};
     auto url = parseUrl(requestUrl);
     if (!url || url->host.empty()) {
-        std::printf("url 格式不正确@getRootDomain-2\n");
+        logInfo("url 格式不正确@getRootDomain-2");
         return {};
     }
     std::string host = lowerAscii(url->host);

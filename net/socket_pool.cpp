@@ -1,10 +1,11 @@
 #include "net/socket_pool.h"
 
 #include <atomic>
-#include <cstdio>
 #include <map>
 #include <mutex>
 #include <vector>
+
+#include "services/user_channel.h"
 
 namespace rz {
 namespace {
@@ -23,7 +24,7 @@ std::atomic<SocketPool*> thePool{nullptr};
 SocketPool* readyPool() {
     SocketPool* pool = thePool.load(std::memory_order_acquire);
     if (!pool)
-        std::printf("map == null, 因没有调用 socket_pool_init()\n");
+        logInfo("map == null, 因没有调用 socket_pool_init()");
     return pool;
 }
 

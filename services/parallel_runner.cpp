@@ -9,6 +9,8 @@
 #include <system_error>
 #include <thread>
 
+#include "services/worker_thread.h"
+
 namespace rz {
 
 int parallelWorkerCount(int requested, std::size_t count) {
@@ -25,6 +27,7 @@ public:
         : plan_(plan), stop_(std::move(stop)), run_(run), states_(plan.count, State::Waiting) {}
 
     void workLoop(int worker) {
+        WorkerThreadMark mark;
         while (auto index = take()) {
             try {
                 run_.work(*index, worker);

@@ -11,6 +11,8 @@
 #include <thread>
 #include <utility>
 
+#include "services/worker_thread.h"
+
 namespace rz {
 
 class RunHandle {
@@ -33,8 +35,10 @@ public:
     static std::optional<RunHandle> start(std::function<void(std::stop_token)> work) {
         RunHandle handle;
         try {
-            handle.thread_ = std::jthread(
-                [w = std::move(work)](std::stop_token token) mutable { w(std::move(token)); });
+            handle.thread_ = std::jthread([w = std::move(work)](std::stop_token token) mutable {
+                WorkerThreadMark mark;
+                w(std::move(token));
+            });
         } catch (const std::system_error&) {
             return std::nullopt;
         }

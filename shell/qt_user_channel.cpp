@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "services/worker_thread.h"
 #include "shell/balloon_hint.h"
 #include "shell/info_window.h"
 
@@ -78,6 +79,8 @@ void QtUserChannel::setInfoWindow(InfoWindow* window) {
 }
 
 void QtUserChannel::onGuiThread(const std::function<void()>& work) {
+    // Blocks until the GUI thread has run `work`; a run's worker must not come here.
+    expectNotOnWorker("a window of the user channel");
     if (QThread::currentThread() == qApp->thread()) {
         work();
     } else {

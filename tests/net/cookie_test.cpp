@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "net/cookie_store.h"
+#include "support/recording_channel.h"
 
 namespace rz {
 namespace {
@@ -71,22 +72,25 @@ TEST_F(CookieStoreTest, NumericHostsGetNoParentDomains) {
     EXPECT_EQ(cookieHeader("http://127.0.0.1/"), "n=1");
 }
 
-TEST_F(CookieStoreTest, UnreadableAddressesAreReportedOnStandardOutput) {
-    testing::internal::CaptureStdout();
+TEST_F(CookieStoreTest, UnreadableAddressesAreLogged) {
+    test::RecordingChannel channel;
+    test::ScopedProcessChannel installed{channel};
     storeCookie("example.com/a", "x=1");
     storeCookie("example.com/a", "x=1; Domain=example.com");
     EXPECT_EQ(cookieHeader("example.com/a"), "");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "url 格式不正确@getDomain\nurl 格式不正确@getPath\n"
-              "url 格式不正确@getRootDomain-2\n");
+    EXPECT_EQ(channel.logs(),
+              (std::vector<std::string>{"url 格式不正确@getDomain", "url 格式不正确@getPath",
+                                        "url 格式不正确@getRootDomain-2"}));
 }
 
-TEST(CookieStoreNotStarted, SaysSoOnStandardOutput) {
-    testing::internal::CaptureStdout();
+TEST(CookieStoreNotStarted, SaysSoInTheLog) {
+    test::RecordingChannel channel;
+    test::ScopedProcessChannel installed{channel};
     storeCookie("http://example.com/", "x=1");
     EXPECT_EQ(cookieHeader("http://example.com/"), "");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "没有调用 http_cookie_init()\ndomainMap == null, 因没有调用: http_cookie_init()\n");
+    EXPECT_EQ(channel.logs(),
+              (std::vector<std::string>{"没有调用 http_cookie_init()",
+                                        "domainMap == null, 因没有调用: http_cookie_init()"}));
 }
 
 TEST(ParseSetCookie, ReadsTheAttributes) {

@@ -13,6 +13,7 @@
 #include "net/net_settings.h"
 #include "net/script_server.h"
 #include "net/socket_pool.h"
+#include "support/recording_channel.h"
 
 namespace rz {
 namespace {
@@ -385,13 +386,13 @@ TEST_F(HttpClientTest, CallersOnSeveralThreadsShareThePoolAndTheCookies) {
 
 TEST(HttpClientWithoutPool, SaysSoAndStillWorks) {
     ScriptServer server([](const ServedRequest&) { return okReply("ok"); });
-    testing::internal::CaptureStdout();
+    test::RecordingChannel channel;
+    test::ScopedProcessChannel installed{channel};
     HttpResponse response = httpRequest(server.url("/"));
-    std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(response.body, "ok");
-    EXPECT_EQ(printed,
-              "map == null, 因没有调用 socket_pool_init()\n"
-              "map == null, 因没有调用 socket_pool_init()\n");
+    EXPECT_EQ(channel.logs(),
+              (std::vector<std::string>{"map == null, 因没有调用 socket_pool_init()",
+                                        "map == null, 因没有调用 socket_pool_init()"}));
 }
 
 }  // namespace

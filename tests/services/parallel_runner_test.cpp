@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "services/parallel_runner.h"
+#include "services/run_handle.h"
+#include "services/worker_thread.h"
 
 namespace rz {
 namespace {
@@ -219,6 +221,50 @@ TEST(ParallelRunner, NoItemsIsARunThatDidNothing) {
     EXPECT_FALSE(outcome.stopped);
     EXPECT_EQ(outcome.ran, 0u);
     EXPECT_TRUE(sink.startedCounts.empty());
+}
+
+}  // namespace
+}  // namespace rz
+
+namespace rz {
+namespace {
+
+TEST(WorkerThreads, RunnerWorkersAndRunHandlesAreMarkedWhileTheyWork) {
+    for (int workers : {1, 3}) {
+        SCOPED_TRACE("workers " + std::to_string(workers));
+        std::atomic<int> unmarked{0};
+        RecordingSink sink;
+        runParallel<std::string>(
+            {6, workers, {}}, {},
+            [&](std::size_t, int) {
+                unmarked += !onWorkerThread();
+                return std::string();
+            },
+            sink);
+        EXPECT_EQ(unmarked, 0);
+        EXPECT_FALSE(onWorkerThread());  // the caller's own mark is given back
+    }
+    std::atomic<bool> marked{false};
+    {
+        auto handle = RunHandle::start([&](std::stop_token) { marked = onWorkerThread(); });
+        ASSERT_TRUE(handle);
+    }
+    EXPECT_TRUE(marked);
+}
+
+TEST(WorkerThreads, AWorkerReachingForTheGuiStopsADebugBuild) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the check is compiled in debug builds only";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    expectNotOnWorker("showMessage");  // fine on an unmarked thread
+    EXPECT_DEATH(
+        {
+            WorkerThreadMark mark;
+            expectNotOnWorker("showMessage");
+        },
+        "a worker thread called showMessage");
+#endif
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "support/recording_channel.h"
 
+#include "services/worker_thread.h"
+
 namespace rz::test {
 
 using Kind = ChannelEvent::Kind;
 
 MessageAnswer RecordingChannel::showMessage(std::string_view text, std::string_view caption,
                                             MessageIcon icon, MessageButtons buttons) {
+    expectNotOnWorker("showMessage");
     ChannelEvent e{Kind::Message, std::string(text), std::string(caption)};
     e.messageIcon = icon;
     e.buttons = buttons;
