@@ -1,6 +1,9 @@
 #include "batch/batch_run.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
 #include <thread>
 
 #include <unistd.h>
@@ -42,24 +45,73 @@ private:
     RunProgress& progress_;
 };
 
-// Called while the runner holds the picture's group key, so nothing that could
-// take the same name is written meanwhile.
+// Where each result name's search for a free number starts, shared by the
+// workers of one run.
+class SharedNameStarts {
+public:
+    int startFor(const std::string& first) {
+        std::lock_guard lock(lock_);
+        return starts_.startFor(first);
+    }
+    void taken(const std::string& first, int number) {
+        std::lock_guard lock(lock_);
+        starts_.taken(first, number);
+    }
+
+private:
+    std::mutex lock_;
+    NameSearchStarts starts_;
+};
+
+// Folder mode: the result under the first free name of its candidates. Called
+// while the runner holds the picture's group key, so nothing of this run that
+// could take the same name is written meanwhile; another program writing into
+// the folder at the same time only pushes it on to the next number.
+std::string writeFolderResult(const RunItem& item, const RunOptions& options, MagickWand* picture,
+                              SharedNameStarts& starts) {
+    const std::string base = baseNameOf(item.fileName);
+    auto candidate = [&](int number) {
+        return outputCandidate(options.outputFolder, item.relativeFolder, options.keepStructure,
+                               base, number);
+    };
+    const std::string first = candidate(1);
+    const int start = starts.startFor(first);
+    int number = start;
+    const std::string written = writeNewResult(picture, item.path, [&](int attempt) {
+        number = start + attempt;
+        return candidate(number);
+    });
+    if (!written.empty())
+        starts.taken(first, number);
+    return written;
+}
+
+bool overwriteSource(const RunItem& item, const PipelineContext& context) {
+    // Refused before the work: a write-protected original is the user's "keep this".
+    if (isWriteProtected(item.path)) {
+        logInfo(writeProtectedSourceText(item.path));
+        return false;
+    }
+    // What was read, so that a file another program put there meanwhile is not
+    // replaced by the old picture's result.
+    const std::optional<FileIdentity> read = identityOf(item.path);
+    ProcessedPicture processed = processPicture(context, item.path, "", item.mirror, item.angle);
+    return processed.picture && writeOverSource(processed.picture.get(), item.path, read);
+}
+
 PictureOutcome processOne(const RunItem& item, const RunOptions& options,
-                          const PipelineContext& context) {
+                          const PipelineContext& context, SharedNameStarts& starts) {
     PictureOutcome result;
     ScopedLogCapture capture;
     if (!options.overwrite) {
-        result.output =
-            chooseOutputName(options.outputFolder, item.relativeFolder, options.keepStructure,
-                             baseNameOf(item.fileName), pathExists);
-        result.written =
-            processPicture(context, item.path, result.output, item.mirror, item.angle).outcome ==
-            ProcessOutcome::Written;
-    } else {
-        result.output = item.path;
         ProcessedPicture processed =
             processPicture(context, item.path, "", item.mirror, item.angle);
-        result.written = processed.picture && writeOverSource(processed.picture.get(), item.path);
+        if (processed.picture)
+            result.output = writeFolderResult(item, options, processed.picture.get(), starts);
+        result.written = !result.output.empty();
+    } else {
+        result.output = item.path;
+        result.written = overwriteSource(item, context);
     }
     result.logs = capture.take();
     return result;
@@ -67,7 +119,12 @@ PictureOutcome processOne(const RunItem& item, const RunOptions& options,
 
 }  // namespace
 
-bool writeOverSource(MagickWand* picture, const std::string& path) {
+std::string writeProtectedSourceText(const std::string& path) {
+    return "图片处理后保存时, 原图是只读文件, 没有覆盖:\r\n" + path;
+}
+
+bool writeOverSource(MagickWand* picture, const std::string& path,
+                     const std::optional<FileIdentity>& read) {
     MagickSetImageFormat(picture, "JPEG");
     size_t length = 0;
     MagickBlobPtr blob(MagickGetImageBlob(picture, &length));
@@ -76,18 +133,28 @@ bool writeOverSource(MagickWand* picture, const std::string& path) {
                 takeMagickException(picture));
         return false;
     }
-    AtomicWriteError error;
-    if (writeFileAtomically(path, {reinterpret_cast<const char*>(blob.get()), length}, &error))
+    auto failed = [&](const char* call, const char* separator, int err) {
+        logInfo(std::string("图片处理后保存时, ") + call + "('" + path + "') 失败" + separator +
+                "errno:" + std::to_string(err) + "\r\n" + std::strerror(err));
+        return false;
+    };
+    PendingFile file;
+    int err = 0;
+    if (!file.open(path, err))
+        return failed("fopen", ", ", err);
+    if (!file.write({reinterpret_cast<const char*>(blob.get()), length}, err))
+        return failed("fwrite", " ", err);
+    if (file.replace(path, err, read, true))
         return true;
-    const std::string number = std::to_string(error.error);
-    if (error.stage == AtomicWriteError::Stage::Open) {
-        logInfo("图片处理后保存时, fopen('" + path + "') 失败, errno:" + number + "\r\n" +
-                error.text);
-    } else {
-        logInfo("图片处理后保存时, fwrite('" + path + "') 失败 errno:" + number + "\r\n" +
-                error.text);
+    if (err == ESTALE) {
+        logInfo("图片处理后保存时, 原图在处理期间被其他程序修改, 没有覆盖:\r\n" + path);
+        return false;
     }
-    return false;
+    if (err == EACCES && isWriteProtected(path)) {
+        logInfo(writeProtectedSourceText(path));
+        return false;
+    }
+    return failed("fwrite", " ", err);
 }
 
 int defaultWorkerCount() {
@@ -113,11 +180,13 @@ RunOutcome runBatch(const std::vector<RunItem>& items, const RunOptions& request
         for (int i = 0; i < workers; ++i)
             contexts.push_back(workerCopy(context));
 
+    SharedNameStarts starts;
     BatchSink sink(progress);
     ParallelOutcome ran = runParallel<PictureOutcome>(
         plan, std::move(stop),
         [&](std::size_t index, int worker) {
-            return processOne(items[index], options, workers > 1 ? contexts[worker] : context);
+            return processOne(items[index], options, workers > 1 ? contexts[worker] : context,
+                              starts);
         },
         sink);
     sink.outcome.stopped = ran.stopped;

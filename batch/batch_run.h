@@ -11,11 +11,13 @@
 // shared out by the parallel runner (services/parallel_runner.h).
 
 #include <cstddef>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
 
 #include "core/pipeline/process_picture.h"
+#include "services/atomic_file.h"
 
 namespace rz {
 
@@ -69,9 +71,16 @@ RunOutcome runBatch(const std::vector<RunItem>& items, const RunOptions& options
                     const PipelineContext& context, RunProgress& progress, std::stop_token stop);
 
 // Writes a processed picture's JPEG bytes over `path` (beside it first, then
-// renamed over it: the source is either the old file or the new one). Logs the
-// failure and returns false.
-bool writeOverSource(MagickWand* picture, const std::string& path);
+// renamed over it: the source is either the old file or the new one). A
+// symbolic link stays and the file it points at gets the result. Nothing is
+// replaced when the file is write-protected, or when it is no longer the file
+// `read` describes (another program changed it while it was processed). Logs
+// the failure and returns false.
+bool writeOverSource(MagickWand* picture, const std::string& path,
+                     const std::optional<FileIdentity>& read = std::nullopt);
+
+// The log line of a source left alone because its permissions forbid writing.
+std::string writeProtectedSourceText(const std::string& path);
 
 // Worker count for a run on this machine when none is asked for.
 int defaultWorkerCount();

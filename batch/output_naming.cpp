@@ -1,5 +1,6 @@
 #include "batch/output_naming.h"
 
+#include <algorithm>
 #include <set>
 
 namespace rz {
@@ -43,14 +44,27 @@ std::string outputCandidate(const std::string& outputFolder, const std::string& 
 }
 
 std::string chooseOutputName(const std::string& outputFolder, const std::string& relativeFolder,
-                             bool keepStructure, const std::string& base,
-                             const ExistsTest& exists) {
-    for (int i = 1;; ++i) {
+                             bool keepStructure, const std::string& base, const ExistsTest& exists,
+                             int start, int* chosen) {
+    for (int i = std::max(start, 1);; ++i) {
         std::string candidate =
             outputCandidate(outputFolder, relativeFolder, keepStructure, base, i);
-        if (!exists(candidate))
+        if (!exists(candidate)) {
+            if (chosen)
+                *chosen = i;
             return candidate;
+        }
     }
+}
+
+int NameSearchStarts::startFor(const std::string& firstCandidate) const {
+    auto it = starts_.find(firstCandidate);
+    return it == starts_.end() ? 1 : it->second;
+}
+
+void NameSearchStarts::taken(const std::string& firstCandidate, int number) {
+    int& start = starts_[firstCandidate];
+    start = std::max(start, number);
 }
 
 std::string nameCollisionKey(const std::string& outputFolder, const std::string& relativeFolder,

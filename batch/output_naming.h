@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace rz {
@@ -19,9 +20,24 @@ std::string outputCandidate(const std::string& outputFolder, const std::string& 
 
 using ExistsTest = std::function<bool(const std::string&)>;
 
-// The first candidate for which no file exists.
+// The first candidate from `start` on for which no file exists; `chosen`
+// (when given) receives its number.
 std::string chooseOutputName(const std::string& outputFolder, const std::string& relativeFolder,
-                             bool keepStructure, const std::string& base, const ExistsTest& exists);
+                             bool keepStructure, const std::string& base, const ExistsTest& exists,
+                             int start = 1, int* chosen = nullptr);
+
+// Where the search for a free name starts, per result name (its first
+// candidate): the number taken last, since every number before it was taken
+// then. A run never reconsiders them, so a run of thousands of pictures that
+// share a name stays linear instead of testing a(2), a(3), ... again for each.
+class NameSearchStarts {
+public:
+    int startFor(const std::string& firstCandidate) const;  // 1 for a name not seen
+    void taken(const std::string& firstCandidate, int number);
+
+private:
+    std::unordered_map<std::string, int> starts_;
+};
 
 // Results whose candidate names can collide share a key: the folder they land in
 // and the base with every trailing "(n)" removed, so "a", "a(2)" and "a(2)(3)"

@@ -75,9 +75,15 @@ std::vector<std::string> freshRunOutputNames(const std::vector<RunItem>& items,
     auto isTaken = [&](const std::string& name) { return taken.count(name) != 0; };
     std::vector<std::string> names;
     names.reserve(items.size());
+    NameSearchStarts starts;
     for (const RunItem& item : items) {
-        names.push_back(chooseOutputName(folder, item.relativeFolder, options.keepStructure,
-                                         baseNameOf(item.fileName), isTaken));
+        const std::string base = baseNameOf(item.fileName);
+        const std::string first =
+            outputCandidate(folder, item.relativeFolder, options.keepStructure, base, 1);
+        int number = 1;
+        names.push_back(chooseOutputName(folder, item.relativeFolder, options.keepStructure, base,
+                                         isTaken, starts.startFor(first), &number));
+        starts.taken(first, number);
         taken.insert(names.back());
     }
     return names;

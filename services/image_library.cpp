@@ -11,6 +11,8 @@
 #include "embedded/selftest_jpg.h"
 #include "embedded/selftest_png.h"
 #include "services/magick_handles.h"
+#include "services/program_folders.h"
+#include "services/temporary_folder.h"
 
 namespace rz {
 
@@ -62,8 +64,17 @@ void limitImageLibraryMemory() {
     MagickSetResourceLimit(MemoryResource, kImageLibraryMemoryLimit);
 }
 
+void useOwnTemporaryFolder(const std::string& tempFolder) {
+    removeStaleTemporaryFolders(tempFolder);
+    const std::string own = claimProcessTemporaryFolder(tempFolder);
+    if (!own.empty())
+        setenv("MAGICK_TEMPORARY_PATH", own.c_str(), 1);
+}
+
 bool bringUpImageLibrary(const std::string& configFolder) {
     prepareImageLibraryEnvironment(configFolder);
+    if (!TempFolder().empty())
+        useOwnTemporaryFolder(TempFolder());
     startImageLibrary();
     if (!validateImageMagick())
         return false;

@@ -33,9 +33,16 @@ bool validateImageMagickWith(const EmbeddedPicture* pictures, std::size_t count)
 // Memory resource limit of 1 GiB.
 void limitImageLibraryMemory();
 
+// Removes the scratch folders of processes that have ended below `tempFolder`
+// (the program's temp folder) and makes this process's own folder there the
+// image library's place for temporary files, so that what a killed run leaves
+// is found and removed by the next one. Before the library writes any.
+void useOwnTemporaryFolder(const std::string& tempFolder);
+
 // What both front ends do at start-up: the environment pointing at the policy in
-// `configFolder`, the library started, the self-test, and on success the memory
-// limit. False when the self-test fails; the caller tells the user its way.
+// `configFolder`, the library's temporary files in this process's own folder
+// of `TempFolder` (stale ones of ended processes removed), the library started, the self-test, and
+// on success the memory limit. False when the self-test fails; the caller tells the user its way.
 bool bringUpImageLibrary(const std::string& configFolder);
 
 // While a run uses several workers, the library's own threads are shared out

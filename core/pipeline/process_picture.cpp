@@ -1,5 +1,6 @@
 #include "core/pipeline/process_picture.h"
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -255,6 +256,37 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
     }
     result.outcome = ProcessOutcome::Written;
     return result;
+}
+
+std::string writeNewResult(MagickWand* picture, const std::string& source,
+                           const ResultNames& names) {
+    // Written through a blob: the library's own writer would read "%d" in a
+    // user's file name as a frame-number pattern.
+    MagickSetImageFormat(picture, "JPEG");
+    size_t length = 0;
+    MagickBlobPtr blob(MagickGetImageBlob(picture, &length));
+    const std::string first = names(0);
+    if (!blob || length == 0) {
+        logWriteFailure(takeMagickException(picture), source, first);
+        return {};
+    }
+    PendingFile file;
+    int err = 0;
+    if (!file.open(first, err) ||
+        !file.write(std::string_view(reinterpret_cast<const char*>(blob.get()), length), err)) {
+        logWriteFailure(std::strerror(err), source, first);
+        return {};
+    }
+    std::string name = first;
+    for (int attempt = 1; !name.empty(); ++attempt) {
+        if (file.createAs(name, err))
+            return name;
+        if (err != EEXIST)
+            break;
+        name = names(attempt);
+    }
+    logWriteFailure(std::strerror(err), source, name.empty() ? first : name);
+    return {};
 }
 
 }  // namespace rz

@@ -2,6 +2,7 @@
 // The main processor's work on one picture: read it, put it upright, apply every
 // enabled option in a fixed order and either write it as JPEG or hand it back.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,11 +40,23 @@ PipelineContext pipelineContextFor(const ProcessingSetup& setup);
 // A context whose overlays are private copies, for a worker thread.
 PipelineContext workerCopy(const PipelineContext& context);
 
-// `output`: a file path (written as JPEG), "" (hand back for the overwrite
-// worker) or kPreviewOutputPath (hand back for the preview, CMYK shown as sRGB).
+// `output`: a file path (written as JPEG), "" (hand back for the caller to
+// write: the overwrite worker, and the folder worker through writeNewResult) or
+// kPreviewOutputPath (hand back for the preview, CMYK shown as sRGB).
 // `flip` != 0 mirrors top to bottom after turning by `angle` degrees clockwise.
 // Every failure has been logged before it returns.
 ProcessedPicture processPicture(const PipelineContext& context, const std::string& source,
                                 const std::string& output, int flip, int angle);
+
+// The names a new result may take, tried in order: `name(0)`, `name(1)`, ...;
+// an empty name ends the list.
+using ResultNames = std::function<std::string(int attempt)>;
+
+// Writes a processed picture as a new JPEG file under the first of `names` that
+// nothing holds at the moment the file is created: a result never replaces a
+// file, not even one another program put there while the picture was being
+// processed. Returns the name taken, or "" after logging the failure.
+std::string writeNewResult(MagickWand* picture, const std::string& source,
+                           const ResultNames& names);
 
 }  // namespace rz

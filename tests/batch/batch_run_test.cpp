@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
+#include <set>
+#include <thread>
 
 #include "batch/batch_run.h"
 #include "support/picture_fixtures.h"
@@ -174,6 +178,71 @@ TEST_F(BatchRun, SeveralWorkersGiveTheSameFilesAndLogsAsOne) {
     // The failed second a.png handed its name on: a(2).jpg belongs to the blue one.
     test::Pixels blue = test::decodePixels(test::readTestFile(dir.file("out3/a(2).jpg")));
     EXPECT_GT(blue.at(2, 2)[2], 200);
+}
+
+TEST_F(BatchRun, TwoRunsIntoOneFolderAtOnceLoseNoResult) {
+    // Every picture has the same name, so both runs reach for a.jpg, a(2).jpg...
+    // at the same moment.
+    const int perRun = 12;
+    std::vector<RunItem> items;
+    for (int i = 0; i < perRun; ++i)
+        items.push_back(item("d" + std::to_string(i) + "/a.png", png()));
+    std::vector<RunOutcome> outcomes(2);
+    std::vector<std::thread> runs;
+    for (int r = 0; r < 2; ++r)
+        runs.emplace_back([&, r] {
+            Progress own;
+            outcomes[r] = runBatch(items, {false, dir.file("out"), false, 2}, context, own, {});
+        });
+    for (auto& t : runs)
+        t.join();
+    EXPECT_EQ(outcomes[0].written + outcomes[1].written, 2 * perRun);
+    std::vector<std::string> expected{"a.jpg"};
+    for (int i = 2; i <= 2 * perRun; ++i)
+        expected.push_back("a(" + std::to_string(i) + ").jpg");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(dir.file("out")), expected);
+}
+
+TEST_F(BatchRun, OverwriteLeavesWhatTheUserProtected) {
+    const std::string original = png();
+    std::vector<RunItem> items = {item("readonly.png", original), item("real.png", original),
+                                  item("plain.png", original)};
+    chmod(items[0].path.c_str(), 0444);
+    fs::create_symlink("real.png", dir.file("src/link.png"));
+    items.push_back({dir.file("src/link.png"), "link.png", "", 0, 0});
+    items.erase(items.begin() + 1);  // real.png is reached through the link only
+
+    RunOutcome outcome = run(items, {true, "", false, 1});
+    EXPECT_EQ(outcome.written, 2);
+    EXPECT_EQ(outcome.failed, 1);
+    EXPECT_EQ(test::readTestFile(dir.file("src/readonly.png")), original);
+    EXPECT_EQ(channel.logs(),
+              (std::vector<std::string>{"图片处理后保存时, 原图是只读文件, 没有覆盖:\r\n" +
+                                        dir.file("src/readonly.png")}));
+    EXPECT_TRUE(fs::is_symlink(dir.file("src/link.png")));
+    EXPECT_EQ(test::readTestFile(dir.file("src/real.png")).substr(0, 2), "\xFF\xD8");
+    EXPECT_EQ(test::readTestFile(dir.file("src/plain.png")).substr(0, 2), "\xFF\xD8");
+    std::set<std::string> names;
+    for (auto& e : fs::directory_iterator(dir.file("src")))
+        names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"link.png", "plain.png", "readonly.png", "real.png"}));
+}
+
+TEST_F(BatchRun, ASourceChangedWhileProcessedIsNotReplaced) {
+    const std::string path = dir.file("src/photo.jpg");
+    test::writeTestFile(path, test::solidPictureBytes(16, 8, "red", "JPEG"));
+    const auto read = identityOf(path);
+    MagickWandPtr processed = test::solidPicture(8, 4, "blue");
+    // Another program saves a new version of the photo in the meantime.
+    const std::string edited = test::solidPictureBytes(20, 10, "green", "JPEG");
+    test::writeTestFile(path, edited);
+    EXPECT_FALSE(writeOverSource(processed.get(), path, read));
+    EXPECT_EQ(test::readTestFile(path), edited);
+    EXPECT_EQ(channel.logs(),
+              (std::vector<std::string>{
+                  "图片处理后保存时, 原图在处理期间被其他程序修改, 没有覆盖:\r\n" + path}));
+    EXPECT_EQ(namesIn(dir.file("src")), (std::vector<std::string>{"photo.jpg"}));
 }
 
 }  // namespace

@@ -35,6 +35,30 @@ TEST(OutputNaming, FirstFreeCandidateCountsFilesWrittenEarlier) {
     EXPECT_EQ(chooseOutputName("/o/", "", false, "a", exists), "/o/a(4).jpg");
 }
 
+TEST(OutputNaming, ASearchResumesWhereTheLastOneEnded) {
+    // Thousands of pictures with one name: each search tests about one name, not
+    // every number taken before it.
+    std::set<std::string> disk{"/o/a(3).jpg"};
+    long tests = 0;
+    auto exists = [&](const std::string& p) {
+        ++tests;
+        return disk.count(p) > 0;
+    };
+    NameSearchStarts starts;
+    const int pictures = 5000;
+    for (int i = 0; i < pictures; ++i) {
+        const std::string first = outputCandidate("/o/", "", false, "a", 1);
+        int number = 0;
+        disk.insert(
+            chooseOutputName("/o/", "", false, "a", exists, starts.startFor(first), &number));
+        starts.taken(first, number);
+    }
+    EXPECT_EQ(disk.size(), static_cast<std::size_t>(pictures + 1));
+    EXPECT_TRUE(disk.count("/o/a(5001).jpg"));
+    EXPECT_LE(tests, 2L * pictures + 2);
+    EXPECT_EQ(starts.startFor("/o/b.jpg"), 1);
+}
+
 TEST(OutputNaming, CollisionKeyJoinsNumberedLookalikes) {
     const std::string a = nameCollisionKey("/o/", "", false, "a");
     EXPECT_EQ(nameCollisionKey("/o/", "", false, "a(2)"), a);

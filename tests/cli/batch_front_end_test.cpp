@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <set>
+#include <thread>
 
 #include "services/gbk.h"
 #include "support/picture_fixtures.h"
@@ -41,6 +47,56 @@ protected:
         f.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         return f;
     }
+    // Starts rorazere-batch without waiting; `extraEnvironment` is "NAME=value ...".
+    struct Started {
+        pid_t pid = -1;
+        int output = -1;  // standard output and error
+    };
+    Started start(const std::string& arguments, const std::string& extraEnvironment = "") {
+        int fds[2];
+        EXPECT_EQ(pipe(fds), 0);
+        const std::string command = "HOME='" + dir.file("home") + "' XDG_CONFIG_HOME='" +
+                                    dir.file("home/.config") + "' " + extraEnvironment +
+                                    " exec '" RORAZERE_BATCH_EXE "' " + arguments + " 2>&1";
+        Started s;
+        s.pid = fork();
+        if (s.pid == 0) {
+            dup2(fds[1], 1);
+            close(fds[0]);
+            close(fds[1]);
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        s.output = fds[0];
+        return s;
+    }
+    Finished finish(Started s) {
+        Finished f;
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(s.output, buf, sizeof buf)) > 0)
+            f.output.append(buf, static_cast<size_t>(n));
+        close(s.output);
+        int raw = 0;
+        waitpid(s.pid, &raw, 0);
+        f.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return f;
+    }
+    // Where rorazere-batch of the build tree keeps its scratch folders.
+    static std::string programTempFolder() {
+        return fs::path(RORAZERE_BATCH_EXE).parent_path().string() + "/temp";
+    }
+    static std::vector<std::string> scratchFoldersOf(pid_t pid) {
+        std::vector<std::string> found;
+        const std::string prefix = "run-" + std::to_string(pid) + "-";
+        std::error_code ec;
+        for (auto& e : fs::directory_iterator(programTempFolder(), ec))
+            if (e.path().filename().string().starts_with(prefix))
+                found.push_back(e.path().string());
+        return found;
+    }
+
     std::string settingsFile(const std::string& extraLines, const std::string& name = "my.sz") {
         std::string path = dir.file(name);
         test::writeTestFile(
@@ -106,6 +162,70 @@ TEST_F(BatchProgram, OverwriteModeAndQuietRun) {
     EXPECT_EQ(f.status, 0) << f.output;
     EXPECT_EQ(f.output.find("正在处理"), std::string::npos);
     EXPECT_EQ(test::readTestFile(dir.file("in/b.png")).substr(0, 2), "\xFF\xD8");
+}
+
+TEST_F(BatchProgram, TwoRunsIntoOneFolderAtOnceKeepEveryResult) {
+    const int perRun = 16;
+    for (int i = 0; i < perRun; ++i)
+        test::writeTestFile(dir.file("in/d" + std::to_string(i) + "/a.png"),
+                            test::solidPictureBytes(16, 8, "red", "PNG"));
+    const std::string arguments = "--quiet --recursive --settings '" + settingsFile("") +
+                                  "' --output '" + dir.file("out") + "' '" + dir.file("in") + "'";
+    Started first = start(arguments);
+    Started second = start(arguments);
+    Finished a = finish(first), b = finish(second);
+    EXPECT_EQ(a.status, 0) << a.output;
+    EXPECT_EQ(b.status, 0) << b.output;
+    std::set<std::string> names;
+    for (auto& e : fs::directory_iterator(dir.file("out")))
+        names.insert(e.path().filename().string());
+    EXPECT_EQ(names.size(), static_cast<size_t>(2 * perRun));
+    EXPECT_TRUE(names.count("a.jpg"));
+    EXPECT_TRUE(names.count("a(" + std::to_string(2 * perRun) + ").jpg"));
+}
+
+TEST_F(BatchProgram, AKilledRunLeavesNothingTheNextRunDoesNotRemove) {
+    // Pictures big enough that the library keeps their pixels on disk under a
+    // tiny area limit, so the killed run has cache files to leave behind.
+    MagickWandPtr photo = test::makePhotoLikePicture(300, 200);
+    const std::string original = test::encode(photo.get(), "PNG");
+    for (int i = 0; i < 20; ++i)
+        test::writeTestFile(dir.file("in/p" + std::to_string(i) + ".png"), original);
+    Started victim =
+        start("--jobs 2 --overwrite --settings '" + settingsFile("") + "' '" + dir.file("in") + "'",
+              "MAGICK_AREA_LIMIT=1000");
+    // Killed once it is at work: its scratch folder exists and holds cache files.
+    bool cacheSeen = false;
+    for (int waited = 0; waited < 500 && !cacheSeen; ++waited) {
+        for (const std::string& folder : scratchFoldersOf(victim.pid))
+            for (auto& e : fs::directory_iterator(folder))
+                cacheSeen |= e.path().filename() != "lock";
+        if (!cacheSeen)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(victim.pid, SIGKILL);
+    Finished killed = finish(victim);
+    EXPECT_TRUE(cacheSeen) << killed.output;
+    EXPECT_EQ(scratchFoldersOf(victim.pid).size(), 1u);
+
+    // Every source is its old bytes or a whole JPEG; nothing else is in the folder.
+    for (auto& e : fs::directory_iterator(dir.file("in"))) {
+        const std::string name = e.path().filename().string();
+        SCOPED_TRACE(name);
+        EXPECT_NE(name[0], '.');
+        const std::string bytes = test::readTestFile(e.path().string());
+        if (bytes != original) {
+            ASSERT_GE(bytes.size(), 4u);
+            EXPECT_EQ(bytes.substr(0, 2), "\xFF\xD8");
+            EXPECT_EQ(bytes.substr(bytes.size() - 2), "\xFF\xD9");
+        }
+    }
+
+    test::writeTestFile(dir.file("next/one.png"), test::solidPictureBytes(16, 8, "red", "PNG"));
+    Finished next =
+        run("--overwrite --settings '" + settingsFile("") + "' '" + dir.file("next") + "'");
+    EXPECT_EQ(next.status, 0) << next.output;
+    EXPECT_TRUE(scratchFoldersOf(victim.pid).empty());
 }
 
 }  // namespace
