@@ -24,21 +24,19 @@ using test::TempFolder;
 
 struct ConvertRun {
     ToolFilesOutcome gathered = ToolFilesOutcome::Failed;
-    std::vector<ToolPictureResult> pictures;
+    std::vector<ToolFile> files;
+    PictureRunOutcome outcome;
+    std::vector<std::string> logs;
 };
 
-ConvertRun runConvert(const ConvertForm& form, RecordingChannel& channel) {
-    test::ScopedProcessChannel guard(channel);
+ConvertRun runConvert(const ConvertForm& form, RecordingChannel& channel, int workers = 2) {
     ConvertRun run;
-    std::vector<ToolFile> files;
-    run.gathered = gatherConvertFiles(form, channel, {}, files);
+    run.gathered = gatherConvertFiles(form, channel, {}, run.files);
     if (run.gathered != ToolFilesOutcome::Ready)
         return run;
-    for (const ToolFile& file : files) {
-        run.pictures.push_back(convertPicture(file, form.options));
-        if (run.pictures.back().status == ToolPictureStatus::Failed)
-            break;
-    }
+    test::RecordingToolProgress progress;
+    run.outcome = runConvertPictures(run.files, form.options, workers, progress, {});
+    run.logs = progress.logs;
     return run;
 }
 
@@ -189,8 +187,9 @@ TEST_F(ConvertToolTest, NamesNumbersAndMirroredFoldersFollowTheOptions) {
         EXPECT_EQ(test::treeOf(f.outputFolder), row.expectedTree);
         for (const std::string& name : row.existing)
             EXPECT_EQ(test::readTestFile(dst.file("out/" + name)), "earlier result") << name;
-        for (const ToolPictureResult& r : run.pictures)
-            EXPECT_EQ(r.status, ToolPictureStatus::Written) << r.output;
+        EXPECT_TRUE(run.outcome.completed());
+        for (const ToolResult& r : run.outcome.run.results)
+            EXPECT_EQ(r.status, ToolStatus::Written) << r.written;
     }
 }
 
@@ -271,8 +270,8 @@ TEST_F(ConvertToolTest, TransparencyIsKeptOnlyForPngWithTheBoxTicked) {
 TEST_F(ConvertToolTest, AnimatedGifConvertsItsFirstFrameOnly) {
     test::writeTestFile(source.file("anim.gif"), test::animatedGifBytes());
     ConvertRun run = runConvert(form("PNG"), channel);
-    ASSERT_EQ(run.pictures.size(), 1u);
-    EXPECT_EQ(run.pictures[0].status, ToolPictureStatus::Written);
+    ASSERT_EQ(run.outcome.run.results.size(), 1u);
+    EXPECT_EQ(run.outcome.run.results[0].status, ToolStatus::Written);
     EXPECT_EQ(test::treeOf(out.path() + "/out"), std::vector<std::string>{"anim.png"});
     test::Pixels p = test::decodePixels(test::readTestFile(outFile("anim.png")));
     ASSERT_EQ(p.width, 8);
@@ -328,11 +327,11 @@ TEST_F(ConvertToolTest, UnreadablePictureIsLoggedAndSkipped) {
     test::writeTestFile(source.file("broken.jpg"), "definitely not a jpeg");
     writeSolid(source.file("fine.png"), "PNG");
     ConvertRun run = runConvert(form("JPG"), channel);
-    ASSERT_EQ(run.pictures.size(), 2u);
-    EXPECT_EQ(run.pictures[0].status, ToolPictureStatus::Skipped);
-    EXPECT_EQ(run.pictures[1].status, ToolPictureStatus::Written);
-    EXPECT_EQ(channel.logs(),
-              std::vector<std::string>{"图片读取失败:\r\n" + source.file("broken.jpg")});
+    ASSERT_EQ(run.outcome.run.results.size(), 2u);
+    EXPECT_EQ(run.outcome.run.results[0].status, ToolStatus::Failed);
+    EXPECT_EQ(run.outcome.run.results[1].status, ToolStatus::Written);
+    EXPECT_EQ(run.logs, std::vector<std::string>{"图片读取失败:\r\n" + source.file("broken.jpg")});
+    EXPECT_TRUE(run.outcome.completed());
     EXPECT_EQ(test::treeOf(out.path() + "/out"), std::vector<std::string>{"fine.jpg"});
 }
 
@@ -350,6 +349,80 @@ TEST_F(ConvertToolTest, AWriteFailureEndsTheRunWithItsBox) {
     result = convertPicture(file, f.options);
     EXPECT_EQ(result.failureText, "保存图片时发生错误，请检查硬盘空间是否用完。\n\n目标文件名：\n" +
                                       out.path() + "/missing-folder/a.png");
+}
+
+TEST_F(ConvertToolTest, SeveralWorkersWriteWhatOneWorkerWrites) {
+    // Same bases in several formats and folders, unreadable files between them:
+    // names, contents and log order must not depend on the worker count.
+    for (const char* base : {"a", "b", "a(2)"}) {
+        writeSolid(source.file(std::string(base) + ".png"), "PNG", "#aa0000");
+        writeSolid(source.file(std::string(base) + ".gif"), "GIF", "#00aa00");
+        writeSolid(source.file(std::string(base) + ".jpg"), "JPEG", "#0000aa");
+        writeSolid(source.file(std::string("sub/") + base + ".bmp"), "BMP", "#aaaa00");
+        test::writeTestFile(source.file(std::string(base) + ".tif"), "broken");
+    }
+    test::writeTestFile(out.file("one/a.jpg"), "earlier");
+    test::writeTestFile(out.file("four/a.jpg"), "earlier");
+    ConvertForm f = form("JPG");
+    f.includeSubfolders = true;
+    std::vector<std::vector<std::string>> trees;
+    std::vector<std::vector<std::string>> logs;
+    for (const char* run : {"one", "four"}) {
+        f.outputFolder = out.file(run);
+        RecordingChannel runChannel;
+        ConvertRun done = runConvert(f, runChannel, std::string(run) == "one" ? 1 : 4);
+        ASSERT_TRUE(done.outcome.completed());
+        trees.push_back(test::treeOf(f.outputFolder));
+        logs.push_back(done.logs);
+    }
+    EXPECT_EQ(trees[0], trees[1]);
+    EXPECT_EQ(logs[0].size(), 3u);
+    EXPECT_EQ(logs[0], logs[1]);
+    for (const std::string& name : trees[0]) {
+        if (!name.ends_with("/"))
+            EXPECT_EQ(test::readTestFile(out.file("one/" + name)),
+                      test::readTestFile(out.file("four/" + name)))
+                << name;
+    }
+}
+
+TEST_F(ConvertToolTest, AWriteFailureEndsTheRunAfterThePictureInHand) {
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        writeSolid(source.file(name), "PNG");
+    std::vector<ToolFile> files = {{source.file("a.png"), out.path()},
+                                   {source.file("b.png"), out.file("missing")},
+                                   {source.file("c.png"), out.path()}};
+    test::RecordingToolProgress progress;
+    PictureRunOutcome outcome =
+        runConvertPictures(files, headlessConvertOptions(), 1, progress, {});
+    EXPECT_FALSE(outcome.completed());
+    EXPECT_FALSE(outcome.stoppedByUser);
+    EXPECT_TRUE(outcome.failureText.starts_with("MagickWriteImage() 发生错误："));
+    EXPECT_EQ(outcome.run.written, 1);
+    EXPECT_EQ(outcome.run.failed, 1);
+    EXPECT_EQ(test::treeOf(out.path()), std::vector<std::string>{"a.jpg"});
+}
+
+TEST_F(ConvertToolTest, AStopLetsOnlyThePicturesInHandFinish) {
+    for (int i = 0; i < 6; ++i)
+        writeSolid(source.file("p" + std::to_string(i) + ".png"), "PNG");
+    std::vector<ToolFile> files;
+    ASSERT_EQ(gatherConvertFiles(form(), channel, {}, files), ToolFilesOutcome::Ready);
+    class StopAtSecond : public test::RecordingToolProgress {
+    public:
+        std::stop_source stop;
+        void jobStarted(std::size_t index, long started, std::size_t total) override {
+            RecordingToolProgress::jobStarted(index, started, total);
+            if (started == 2)
+                stop.request_stop();
+        }
+    } progress;
+    PictureRunOutcome outcome =
+        runConvertPictures(files, headlessConvertOptions(), 1, progress, progress.stop.get_token());
+    EXPECT_TRUE(outcome.stoppedByUser);
+    EXPECT_TRUE(outcome.failureText.empty());
+    EXPECT_EQ(outcome.run.written, 2);
+    EXPECT_EQ(test::treeOf(out.file("out")), (std::vector<std::string>{"p0.jpg", "p1.jpg"}));
 }
 
 TEST_F(ConvertToolTest, NothingFoundAndFolderFailuresEndTheRunWithTheirBoxes) {

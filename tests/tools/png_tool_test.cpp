@@ -19,16 +19,12 @@ using test::ChannelEvent;
 using test::RecordingChannel;
 using test::TempFolder;
 
-std::vector<ToolPictureResult> runPng(const PngToolForm& form, RecordingChannel& channel) {
-    test::ScopedProcessChannel guard(channel);
+std::vector<ToolResult> runPng(const PngToolForm& form, RecordingChannel& channel) {
     std::vector<ToolFile> files;
-    std::vector<ToolPictureResult> results;
     if (gatherPngFiles(form, channel, {}, files) != ToolFilesOutcome::Ready)
-        return results;
-    const PngToolSettings settings = pngRunSettings(form);
-    for (const ToolFile& file : files)
-        results.push_back(processPngPicture(file, settings));
-    return results;
+        return {};
+    test::RecordingToolProgress progress;
+    return runPngPictures(files, pngRunSettings(form), 2, progress, {}).run.results;
 }
 
 void writePng(const std::string& path, long width = 40, long height = 30,
@@ -82,8 +78,8 @@ TEST_F(PngToolTest, OverwriteKeepsTheSourceName) {
     f.outputFolder.clear();
     auto results = runPng(f, channel);
     ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(results[0].status, ToolPictureStatus::Written);
-    EXPECT_EQ(results[0].output, source.file("photo.PNG"));
+    EXPECT_EQ(results[0].status, ToolStatus::Written);
+    EXPECT_EQ(results[0].written, source.file("photo.PNG"));
     EXPECT_EQ(test::treeOf(source.path()), std::vector<std::string>{"photo.PNG"});
     EXPECT_TRUE(test::isPalettePng(source.file("photo.PNG")));  // PNG-8 is on by default
 }

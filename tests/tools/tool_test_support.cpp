@@ -38,4 +38,13 @@ bool isPalettePng(const std::string& path) {
     return bytes.size() > 25 && bytes.compare(12, 4, "IHDR") == 0 && bytes[25] == 3;
 }
 
+void RecordingToolProgress::jobStarted(std::size_t, long count, std::size_t) {
+    started.push_back(count);
+}
+
+void RecordingToolProgress::jobFinished(const ToolResult& result) {
+    finished.push_back(result.index);
+    logs.insert(logs.end(), result.logs.begin(), result.logs.end());
+}
+
 }  // namespace rz::test

@@ -1,6 +1,7 @@
 #include "tools/convert/convert_run.h"
 
 #include "batch/folders.h"
+#include "net/reports.h"
 #include "services/ascii_text.h"
 #include "services/colour_space.h"
 #include "services/file_system.h"
@@ -136,6 +137,19 @@ ToolPictureResult convertPicture(const ToolFile& file, const ConvertOptions& opt
     }
     result.status = ToolPictureStatus::Written;
     return result;
+}
+
+PictureRunOutcome runConvertPictures(const std::vector<ToolFile>& files,
+                                     const ConvertOptions& options, int workers,
+                                     ToolProgress& progress, std::stop_token stop) {
+    reportRunStart("convert", static_cast<long>(files.size()));
+    ToolRunOptions run;
+    run.workers = workers;
+    for (const ToolFile& file : files)
+        run.serialKeys.push_back(convertNameKey(file, options));
+    return runToolPictures(
+        files, run, [&options](const ToolFile& file) { return convertPicture(file, options); },
+        progress, std::move(stop));
 }
 
 }  // namespace rz

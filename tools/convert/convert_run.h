@@ -9,8 +9,8 @@
 
 #include "services/user_channel.h"
 #include "tools/convert/convert_options.h"
+#include "tools/picture_run.h"
 #include "tools/tool_files.h"
-#include "tools/tool_picture_result.h"
 
 namespace rz {
 
@@ -45,5 +45,11 @@ std::string convertNameKey(const ToolFile& file, const ConvertOptions& options);
 // Converts one picture. An unreadable picture is logged ("图片读取失败") and
 // skipped; a failed write ends the run with the result's text.
 ToolPictureResult convertPicture(const ToolFile& file, const ConvertOptions& options);
+
+// Every picture of the run on `workers` workers, with files, names and log
+// entries as one worker would make them. Tells the reporting service first.
+PictureRunOutcome runConvertPictures(const std::vector<ToolFile>& files,
+                                     const ConvertOptions& options, int workers,
+                                     ToolProgress& progress, std::stop_token stop);
 
 }  // namespace rz

@@ -4,6 +4,7 @@
 
 #include "batch/folders.h"
 #include "core/pipeline/resize.h"
+#include "net/reports.h"
 #include "services/ascii_text.h"
 #include "services/file_system.h"
 #include "services/picture_reading.h"
@@ -94,7 +95,8 @@ std::string pngCandidateName(const ToolFile& file) {
 }
 
 std::string pngNameKey(const ToolFile& file) {
-    return file.outputFolder.empty() ? file.source : toolNameCollisionKey(pngCandidateName(file));
+    // Over the sources every picture has its own name: nothing waits.
+    return file.outputFolder.empty() ? std::string() : toolNameCollisionKey(pngCandidateName(file));
 }
 
 ToolPictureResult processPngPicture(const ToolFile& file, const PngToolSettings& settings) {
@@ -130,6 +132,19 @@ ToolPictureResult processPngPicture(const ToolFile& file, const PngToolSettings&
     }
     result.status = ToolPictureStatus::Written;
     return result;
+}
+
+PictureRunOutcome runPngPictures(const std::vector<ToolFile>& files,
+                                 const PngToolSettings& settings, int workers,
+                                 ToolProgress& progress, std::stop_token stop) {
+    reportRunStart("png", static_cast<long>(files.size()));
+    ToolRunOptions run;
+    run.workers = workers;
+    for (const ToolFile& file : files)
+        run.serialKeys.push_back(pngNameKey(file));
+    return runToolPictures(
+        files, run, [&settings](const ToolFile& file) { return processPngPicture(file, settings); },
+        progress, std::move(stop));
 }
 
 }  // namespace rz

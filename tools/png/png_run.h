@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "services/user_channel.h"
+#include "tools/picture_run.h"
 #include "tools/png/png_options.h"
 #include "tools/tool_files.h"
-#include "tools/tool_picture_result.h"
 
 namespace rz {
 
@@ -44,5 +44,11 @@ std::string pngNameKey(const ToolFile& file);
 // Processes one picture; in overwrite mode (`file.outputFolder` empty) the
 // result replaces the source under its own name.
 ToolPictureResult processPngPicture(const ToolFile& file, const PngToolSettings& settings);
+
+// Every picture of the run on `workers` workers, with files, names and log
+// entries as one worker would make them. Tells the reporting service first.
+PictureRunOutcome runPngPictures(const std::vector<ToolFile>& files,
+                                 const PngToolSettings& settings, int workers,
+                                 ToolProgress& progress, std::stop_token stop);
 
 }  // namespace rz
