@@ -379,10 +379,11 @@ TEST_F(ConvertToolTest, SeveralWorkersWriteWhatOneWorkerWrites) {
     EXPECT_EQ(logs[0].size(), 3u);
     EXPECT_EQ(logs[0], logs[1]);
     for (const std::string& name : trees[0]) {
-        if (!name.ends_with("/"))
-            EXPECT_EQ(test::readTestFile(out.file("one/" + name)),
-                      test::readTestFile(out.file("four/" + name)))
-                << name;
+        if (name.ends_with("/"))
+            continue;
+        EXPECT_EQ(test::readTestFile(out.file("one/" + name)),
+                  test::readTestFile(out.file("four/" + name)))
+            << name;
     }
 }
 
