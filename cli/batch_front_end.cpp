@@ -18,6 +18,7 @@
 #include "cli/console_channel.h"
 #include "cli/report_file.h"
 #include "cli/run_part.h"
+#include "cli/tool_commands.h"
 #include "core/pipeline/processing_services.h"
 #include "core/prefs/app_preferences.h"
 #include "core/settings/collect_settings.h"
@@ -265,9 +266,15 @@ int runBatchCommand(const BatchCommand& command, const StartupPreferences& start
 int batchMain(int argc, char** argv) {
     ConsoleChannel channel;
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && isToolWord(args.front())) {
+        setProcessChannel(&channel);
+        const int status = toolMain(args, channel);
+        setProcessChannel(nullptr);
+        return status;
+    }
     ParsedCommandLine parsed = parseBatchCommandLine(args);
     if (parsed.helpRequested) {
-        std::fputs(batchUsageText().c_str(), stdout);
+        std::fputs((batchUsageText() + toolListText()).c_str(), stdout);
         return kExitAllWritten;
     }
     if (!parsed.command) {

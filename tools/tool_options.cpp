@@ -109,10 +109,12 @@ std::string toolValueRangeText(const ToolValueRule& rule) {
         case ToolValueKind::Length:
             return std::to_string(rule.low) + ".." + std::to_string(rule.high) + "|空";
         case ToolValueKind::Choice: {
-            std::string text;
-            for (std::size_t i = 0; i < rule.items.size(); ++i)
-                text += (i ? " " : "") + std::to_string(i) + "=" + std::string(rule.items[i]);
-            return text;
+            std::string numbers, names;
+            for (std::size_t i = 0; i < rule.items.size(); ++i) {
+                numbers += (i ? "|" : "") + std::to_string(i);
+                names += (i ? "，" : "") + std::to_string(i) + " " + std::string(rule.items[i]);
+            }
+            return numbers + "（" + names + "）";
         }
         case ToolValueKind::Text: {
             std::string text;

@@ -118,7 +118,7 @@ TEST(ToolOptionsTest, HelpListsEveryOptionWithRangeAndDefault) {
     EXPECT_NE(help.find("convert_quality=10..100\n"), std::string::npos);
     EXPECT_NE(help.find("（默认: 90）"), std::string::npos);
     const std::string pngHelp = toolOptionsHelp(pngOptionTable(), PngToolSettings{});
-    EXPECT_NE(pngHelp.find("png_zoom_1=0=图片缩小 1=图片放大 2=图片缩放"), std::string::npos);
+    EXPECT_NE(pngHelp.find("png_zoom_1=0|1|2（0 图片缩小，1 图片放大，2 图片缩放）"), std::string::npos);
     EXPECT_NE(pngHelp.find("（默认: 空）"), std::string::npos);
 }
 

@@ -8,7 +8,7 @@ namespace {
 using K = ToolValueKind;
 
 constexpr std::string_view kModes[] = {"图片缩小", "图片放大", "图片缩放"};
-constexpr std::string_view kSides[] = {"图片宽：", "图片高："};
+constexpr std::string_view kSides[] = {"图片宽", "图片高"};
 
 const std::array<ToolOption<PngToolSettings>, 8> kTable{{
     {{"png_zoom_status", K::Flag, 0, 1, 0, {}, {}, "缩放图片"}, &PngToolSettings::resize},
@@ -61,7 +61,7 @@ bool storePngToolSettings(PreferencesStore& store, const PngToolSettings& settin
     return all;
 }
 
-const char* keepRatioLabel(int resizeMode, int resizeSide) {
+const char* pngKeepRatioLabel(int resizeMode, int resizeSide) {
     static const char* const kLabels[2][3] = {
         {"高度等比例缩小", "高度等比例放大", "高度等比例缩放"},
         {"宽度等比例缩小", "宽度等比例放大", "宽度等比例缩放"},

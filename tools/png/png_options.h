@@ -26,7 +26,7 @@ PngToolSettings loadPngToolSettings(const PreferencesStore& store);
 bool storePngToolSettings(PreferencesStore& store, const PngToolSettings& settings);
 
 // The keep-ratio box's label for a mode and side ("高度等比例缩小", ...).
-const char* keepRatioLabel(int resizeMode, int resizeSide);
+const char* pngKeepRatioLabel(int resizeMode, int resizeSide);
 
 // The "?" button's help text.
 extern const char* const kPngResizeHelpText;

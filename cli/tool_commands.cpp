@@ -1,0 +1,335 @@
+#include "cli/tool_commands.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <stop_token>
+#include <thread>
+
+#include "batch/batch_run.h"
+#include "batch/path_rules.h"
+#include "batch/run_progress.h"
+#include "cli/batch_front_end.h"
+#include "cli/console_channel.h"
+#include "net/reports.h"
+#include "services/image_library.h"
+#include "services/program_folders.h"
+#include "tools/convert/convert_run.h"
+#include "tools/png/png_run.h"
+#include "tools/tool_texts.h"
+
+namespace rz {
+namespace {
+
+constexpr std::string_view kToolWords[] = {"convert", "crop", "join", "slice", "png"};
+
+std::atomic<bool> gInterrupted{false};
+
+extern "C" void onToolInterrupt(int) {
+    gInterrupted.store(true);
+}
+
+// Ctrl+C and SIGTERM become a stop request: the pictures in hand finish. The
+// handler only sets a flag; a small thread turns it into the request, which is
+// not safe to make inside a signal handler.
+class InterruptStop {
+public:
+    InterruptStop() {
+        gInterrupted.store(false);
+        std::signal(SIGINT, onToolInterrupt);
+        std::signal(SIGTERM, onToolInterrupt);
+        watcher_ = std::jthread([this](std::stop_token done) {
+            while (!done.stop_requested()) {
+                if (gInterrupted.load()) {
+                    source_.request_stop();
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+    }
+    ~InterruptStop() {
+        watcher_.request_stop();
+        watcher_.join();
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+    }
+    InterruptStop(const InterruptStop&) = delete;
+    InterruptStop& operator=(const InterruptStop&) = delete;
+
+    std::stop_token token() const { return source_.get_token(); }
+
+private:
+    std::stop_source source_;
+    std::jthread watcher_;
+};
+
+class ConsoleToolProgress : public ToolProgress {
+public:
+    ConsoleToolProgress(ConsoleChannel& channel, bool quiet) : channel_(channel), quiet_(quiet) {}
+    void jobStarted(std::size_t, long started, std::size_t total) override {
+        if (!quiet_)
+            channel_.line(progressText(static_cast<long>(total), started));
+    }
+    void jobFinished(const ToolResult& result) override {
+        for (const std::string& entry : result.logs)
+            channel_.logInfo(entry);
+    }
+
+private:
+    ConsoleChannel& channel_;
+    bool quiet_;
+};
+
+std::string absolutePath(const std::string& path) {
+    std::error_code ec;
+    std::string out = std::filesystem::absolute(path, ec).lexically_normal().string();
+    while (out.size() > 1 && out.back() == '/')
+        out.pop_back();
+    return out;
+}
+
+template <typename Options>
+bool applyAssignments(std::span<const ToolOption<Options>> table, const ToolCommandLine& command,
+                      Options& options, ConsoleChannel& channel) {
+    for (const std::string& assignment : command.assignments) {
+        if (auto error = setToolOption(table, assignment, options)) {
+            channel.line(*error);
+            return false;
+        }
+    }
+    return true;
+}
+
+// What the runs of one command came to, over all its sources.
+struct CommandTally {
+    int started = 0;
+    bool trouble = false;
+
+    int exitStatus() const {
+        if (started == 0)
+            return kExitNothingStarted;
+        return trouble ? kExitSomeFailed : kExitAllWritten;
+    }
+};
+
+// Shared end of one source's run; false when the command must not go on.
+bool finishRun(const PictureRunOutcome& outcome, const std::string& shownFolder,
+               ConsoleChannel& channel, CommandTally& tally) {
+    if (!outcome.failureText.empty()) {
+        channel.showMessage(outcome.failureText, "错误", MessageIcon::Error, MessageButtons::Ok);
+        tally.trouble = true;
+        return false;
+    }
+    if (outcome.stoppedByUser) {
+        channel.showMessage(kRunStoppedText, "提示", MessageIcon::Information, MessageButtons::Ok);
+        tally.trouble = true;
+        return false;
+    }
+    tally.trouble |= outcome.run.failed > 0;
+    channel.line("图片处理已完成：" + std::to_string(outcome.run.written) + " 张图片保存在 " +
+                 shownFolder);
+    return true;
+}
+
+// A folder a tool can start from: not the root (the tools' pickers refuse it).
+bool acceptSourceFolder(const std::string& folder, ConsoleChannel& channel) {
+    return !refuseRootInToolPicker(channel, folder);
+}
+
+int runConvert(const ToolCommandLine& command, ConsoleChannel& channel) {
+    ConvertOptions options = headlessConvertOptions();
+    if (!applyAssignments(convertOptionTable(), command, options, channel))
+        return kExitNothingStarted;
+    InterruptStop interrupt;
+    CommandTally tally;
+    for (const std::string& source : command.sources) {
+        ConvertForm form;
+        form.sourceFolder = absolutePath(source);
+        form.outputFolder = absolutePath(command.outputFolder);
+        form.includeSubfolders = command.recursive;
+        form.options = options;
+        if (!acceptSourceFolder(form.sourceFolder, channel) || !checkConvertStart(form, channel)) {
+            tally.trouble = true;
+            continue;
+        }
+        std::vector<ToolFile> files;
+        ToolFilesOutcome gathered = gatherConvertFiles(form, channel, interrupt.token(), files);
+        if (gathered == ToolFilesOutcome::PathTooLong)
+            exitAfterOverlongPath();
+        if (gathered != ToolFilesOutcome::Ready) {
+            tally.trouble = true;
+            if (gathered == ToolFilesOutcome::Stopped)
+                break;
+            continue;
+        }
+        ++tally.started;
+        ConsoleToolProgress progress(channel, command.quiet);
+        PictureRunOutcome outcome = runConvertPictures(
+            files, options, command.jobs > 0 ? command.jobs : defaultWorkerCount(), progress,
+            interrupt.token());
+        if (!finishRun(outcome, form.outputFolder, channel, tally))
+            break;
+    }
+    return tally.exitStatus();
+}
+
+int runPng(const ToolCommandLine& command, ConsoleChannel& channel) {
+    PngToolSettings settings;
+    if (!applyAssignments(pngOptionTable(), command, settings, channel))
+        return kExitNothingStarted;
+    InterruptStop interrupt;
+    CommandTally tally;
+    for (const std::string& source : command.sources) {
+        PngToolForm form;
+        form.sourceFolder = absolutePath(source);
+        form.includeSubfolders = command.recursive;
+        form.overwrite = command.overwrite;
+        form.saveToFolder = !command.overwrite;
+        form.outputFolder = command.overwrite ? std::string() : absolutePath(command.outputFolder);
+        form.settings = settings;
+        form.targetLengthText =
+            settings.targetLength > 0 ? std::to_string(settings.targetLength) : "";
+        if (!acceptSourceFolder(form.sourceFolder, channel) || !checkPngStart(form, channel)) {
+            tally.trouble = true;
+            continue;
+        }
+        std::vector<ToolFile> files;
+        ToolFilesOutcome gathered = gatherPngFiles(form, channel, interrupt.token(), files);
+        if (gathered == ToolFilesOutcome::PathTooLong)
+            exitAfterOverlongPath();
+        if (gathered != ToolFilesOutcome::Ready) {
+            tally.trouble = true;
+            if (gathered == ToolFilesOutcome::Stopped)
+                break;
+            continue;
+        }
+        ++tally.started;
+        ConsoleToolProgress progress(channel, command.quiet);
+        PictureRunOutcome outcome = runPngPictures(
+            files, pngRunSettings(form), command.jobs > 0 ? command.jobs : defaultWorkerCount(),
+            progress, interrupt.token());
+        if (!finishRun(outcome, command.overwrite ? form.sourceFolder : form.outputFolder, channel,
+                       tally))
+            break;
+    }
+    return tally.exitStatus();
+}
+
+std::string convertOptionsHelp() {
+    return toolOptionsHelp(convertOptionTable(), headlessConvertOptions());
+}
+
+std::string pngOptionsHelp() {
+    return toolOptionsHelp(pngOptionTable(), PngToolSettings{});
+}
+
+const std::array kTools{
+    ToolCommand{"convert", "格式转换：把文件夹中选定格式的图片转换为 JPG 或 PNG（可选 PNG-8）",
+                false, convertOptionsHelp, runConvert},
+    ToolCommand{"png", "PNG 工具：缩放文件夹中的 PNG 图片，保存为 PNG 或更小的 PNG-8", true,
+                pngOptionsHelp, runPng},
+};
+
+}  // namespace
+
+bool isToolWord(std::string_view word) {
+    for (std::string_view tool : kToolWords)
+        if (word == tool)
+            return true;
+    return false;
+}
+
+const ToolCommand* findToolCommand(std::string_view name) {
+    for (const ToolCommand& tool : kTools)
+        if (tool.name == name)
+            return &tool;
+    return nullptr;
+}
+
+std::span<const ToolCommand> toolCommands() {
+    return kTools;
+}
+
+std::string toolUsageText(const ToolCommand& tool) {
+    std::string text = "用法: rorazere-batch " +
+                       toolCommandSynopsis(tool.name, tool.offersOverwrite) + "\n" +
+                       std::string(tool.summary) + "\n";
+    for (const ToolCommandOption& option : toolCommandOptions()) {
+        if (option.name == "--overwrite" && !tool.offersOverwrite)
+            continue;
+        std::string head = "  " + std::string(option.name);
+        if (!option.valueName.empty())
+            head += " " + std::string(option.valueName);
+        if (head.size() < 20)
+            head.resize(20, ' ');
+        else
+            head += ' ';
+        text += head + std::string(option.text) + "\n";
+    }
+    text += "SOURCE 是文件夹；几个 SOURCE 依次处理，保存到同一个文件夹。\n";
+    text += "可用 --set 设置的选项（NAME=可用的值）:\n" + tool.optionsHelp();
+    text += "退出码: 0 全部成功, 1 有图片处理失败或处理被中止, 2 没有开始处理\n";
+    return text;
+}
+
+std::string toolListText() {
+    std::string text =
+        "\n工具: rorazere-batch TOOL [--set NAME=VALUE]... (--output DIR | --overwrite) "
+        "[--recursive] [--jobs N] [--quiet] SOURCE...\n";
+    for (const ToolCommand& tool : kTools) {
+        std::string head = "  " + std::string(tool.name);
+        head.resize(20, ' ');
+        text += head + std::string(tool.summary) + "\n";
+    }
+    text +=
+        "  rorazere-batch TOOL --help 显示该工具的全部选项。名为工具名的文件夹请写成 ./convert。\n";
+    return text;
+}
+
+int toolMain(const std::vector<std::string>& arguments, ConsoleChannel& channel) {
+    const std::string& word = arguments.front();
+    const ToolCommand* tool = findToolCommand(word);
+    if (tool == nullptr) {
+        channel.line("这个版本的 rorazere-batch 还没有工具 " + word + "。");
+        channel.line(toolListText());
+        return kExitNothingStarted;
+    }
+    const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+    ParsedToolCommandLine parsed = parseToolCommandLine(tool->name, tool->offersOverwrite, rest);
+    if (parsed.helpRequested) {
+        std::fputs(toolUsageText(*tool).c_str(), stdout);
+        return kExitAllWritten;
+    }
+    if (!parsed.command) {
+        channel.line(parsed.error);
+        channel.line(toolUsageText(*tool));
+        return kExitNothingStarted;
+    }
+    // Relative paths name what the user sees from where they stand; start-up
+    // may change the working directory.
+    ToolCommandLine command = *parsed.command;
+    for (std::string& source : command.sources)
+        source = absolutePath(source);
+    if (!command.outputFolder.empty())
+        command.outputFolder = absolutePath(command.outputFolder);
+
+    if (!initProgramFolders()) {
+        channel.line("无法创建程序文件夹：" + ProgramFolder());
+        return kExitNothingStarted;
+    }
+    if (!bringUpImageLibrary(DataFolder())) {
+        channel.line(imageLibraryFailureText(ProgramFolder()));
+        return kExitNothingStarted;
+    }
+    startReportingClient();
+    ReportSender reports;
+    setProcessReportSender(&reports);
+    const int status = tool->run(command, channel);
+    setProcessReportSender(nullptr);
+    return status;
+}
+
+}  // namespace rz

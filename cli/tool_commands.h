@@ -1,0 +1,44 @@
+#pragma once
+// The batch tools as subcommands of rorazere-batch: each runs over the same
+// engine and checks as its window. The desktop's stored options are never read
+// or written here, so a script gives the same result on every machine.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "cli/tool_command_line.h"
+
+namespace rz {
+
+class ConsoleChannel;
+
+struct ToolCommand {
+    std::string_view name;     // "convert"
+    std::string_view summary;  // one line for the tool list
+    bool offersOverwrite;
+    // The "--set" lines: every option with its range and default.
+    std::string (*optionsHelp)();
+    // Exit status as for the processing run: 0 every picture written, 1 some
+    // failed or the run was stopped, 2 nothing started.
+    int (*run)(const ToolCommandLine& command, ConsoleChannel& channel);
+};
+
+// The words that name a tool. A source folder literally named like one is
+// written "./convert".
+bool isToolWord(std::string_view word);
+
+// nullptr for a tool word whose tool this build does not have yet.
+const ToolCommand* findToolCommand(std::string_view name);
+std::span<const ToolCommand> toolCommands();
+
+// "rorazere-batch TOOL --help".
+std::string toolUsageText(const ToolCommand& tool);
+// The tool list appended to "rorazere-batch --help".
+std::string toolListText();
+
+// Everything after "rorazere-batch": the tool word first. The image library is
+// started here when the command line is sound.
+int toolMain(const std::vector<std::string>& arguments, ConsoleChannel& channel);
+
+}  // namespace rz
