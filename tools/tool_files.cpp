@@ -99,7 +99,10 @@ ToolFilesOutcome gatherToolFiles(UserChannel& channel, const ToolFileQuery& quer
         }
     }
     if (files.empty()) {
-        channel.showMessage(kNoPicturesFoundText, "提示", MessageIcon::Warning);
+        if (query.nothingFound)
+            query.nothingFound(channel);
+        else
+            channel.showMessage(kNoPicturesFoundText, "提示", MessageIcon::Warning);
         return ToolFilesOutcome::Failed;
     }
     return ToolFilesOutcome::Ready;

@@ -27,6 +27,9 @@ struct ToolFileQuery {
     // Which of the matching names are taken; everything when empty.
     std::function<bool(std::string_view path)> accept;
     std::string outputFolder;  // empty: overwrite mode, nothing is created
+    // Tells the user that nothing was found; the shared "没有找到需要处理的图片"
+    // box when empty.
+    std::function<void(UserChannel&)> nothingFound;
 };
 
 enum class ToolFilesOutcome {

@@ -1,5 +1,6 @@
 #include "tools/tool_options.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "services/ascii_text.h"
@@ -45,9 +46,26 @@ int acceptStoredNumber(const ToolValueRule& rule, std::int32_t stored) {
         case ToolValueKind::Length:
             return stored >= rule.low && stored <= rule.high ? stored : 0;
         case ToolValueKind::Text:
+        case ToolValueKind::Field:
             break;
     }
     return rule.fallback;
+}
+
+std::string acceptStoredField(const ToolValueRule& rule, std::int32_t stored) {
+    return stored >= rule.low && stored <= rule.high ? std::to_string(stored) : std::string();
+}
+
+int fieldValue(std::string_view text) {
+    long long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        // A field holds a few digits; a longer text read through the headless
+        // front end must still not overflow.
+        value = std::min(value * 10 + (c - '0'), 1000000000LL);
+    }
+    return static_cast<int>(value);
 }
 
 std::string acceptStoredText(const ToolValueRule& rule, std::string_view stored) {
@@ -72,6 +90,16 @@ std::optional<ParsedToolValue> parseToolValue(const ToolValueRule& rule, std::st
             out.number = parseSourceFormats(text);
             if (out.number < 0)
                 return std::nullopt;
+            return out;
+        case ToolValueKind::Field:
+            if (text.empty())
+                return out;
+            for (char c : text)
+                if (c < '0' || c > '9')
+                    return std::nullopt;
+            if (fieldValue(text) < rule.low || fieldValue(text) > rule.high)
+                return std::nullopt;
+            out.text = std::string(text);
             return out;
         case ToolValueKind::Length:
             if (text.empty())
@@ -107,6 +135,7 @@ std::string toolValueRangeText(const ToolValueRule& rule) {
         case ToolValueKind::Number:
             return std::to_string(rule.low) + ".." + std::to_string(rule.high);
         case ToolValueKind::Length:
+        case ToolValueKind::Field:
             return std::to_string(rule.low) + ".." + std::to_string(rule.high) + "|空";
         case ToolValueKind::Choice: {
             std::string numbers, names;
@@ -137,7 +166,7 @@ std::string toolValueRangeText(const ToolValueRule& rule) {
 }
 
 std::string toolValueDefaultText(const ToolValueRule& rule) {
-    if (rule.kind == ToolValueKind::Text)
+    if (rule.kind == ToolValueKind::Text || rule.kind == ToolValueKind::Field)
         return std::string(rule.fallbackText);
     return std::to_string(rule.fallback);
 }

@@ -22,6 +22,9 @@ enum class ToolValueKind {
     ColourCount,  // one of the colour list's counts 2, 4, ... 256
     FormatBits,   // a bit set of source formats (see source_formats.h)
     Length,       // a number low..high or an empty field (0)
+    Field,        // a digits-only edit box kept as its text (std::string member):
+                  // stored as its value, an empty field as 0; on load low..high
+                  // gives the digits, anything else an empty field
 };
 
 // Everything about one option except where it lives in the tool's struct.
@@ -48,6 +51,11 @@ struct ToolOption {
 // gives the default, a flag is on when not 0).
 int acceptStoredNumber(const ToolValueRule& rule, std::int32_t stored);
 std::string acceptStoredText(const ToolValueRule& rule, std::string_view stored);
+std::string acceptStoredField(const ToolValueRule& rule, std::int32_t stored);
+
+// The value of a digits-only field: its leading digits as a decimal number, 0
+// when there are none (an empty field too).
+int fieldValue(std::string_view text);
 
 // The value `text` sets under `rule`, or nullopt when it is not one the option
 // takes. Numbers and texts are set through `number` or `text`.
@@ -68,7 +76,11 @@ template <typename Options>
 void loadToolOptions(const PreferencesStore& store, std::span<const ToolOption<Options>> table,
                      Options& options) {
     for (const ToolOption<Options>& row : table) {
-        if (row.text != nullptr) {
+        if (row.rule.kind == ToolValueKind::Field) {
+            std::int32_t value = 0;
+            if (store.readNumber(StoreKey::Main, row.rule.name, value))
+                options.*row.text = acceptStoredField(row.rule, value);
+        } else if (row.text != nullptr) {
             std::string value;
             if (store.readText(StoreKey::Main, row.rule.name, 260, value))
                 options.*row.text = acceptStoredText(row.rule, value);
@@ -87,7 +99,9 @@ bool storeToolOptions(PreferencesStore& store, std::span<const ToolOption<Option
                       const Options& options) {
     bool all = true;
     for (const ToolOption<Options>& row : table) {
-        if (row.text != nullptr)
+        if (row.rule.kind == ToolValueKind::Field)
+            all &= store.writeNumber(StoreKey::Main, row.rule.name, fieldValue(options.*row.text));
+        else if (row.text != nullptr)
             all &= store.writeText(StoreKey::Main, row.rule.name, options.*row.text);
         else
             all &= store.writeNumber(StoreKey::Main, row.rule.name, options.*row.number);
@@ -139,7 +153,8 @@ std::string toolOptionsHelp(std::span<const ToolOption<Options>> table, const Op
     for (const ToolOption<Options>& row : table) {
         std::string shown =
             row.text != nullptr ? defaults.*row.text : std::to_string(defaults.*row.number);
-        if (row.rule.kind == ToolValueKind::Length && defaults.*row.number == 0)
+        if ((row.rule.kind == ToolValueKind::Length && defaults.*row.number == 0) ||
+            (row.rule.kind == ToolValueKind::Field && shown.empty()))
             shown = "空";
         text += toolOptionHelpLine(row.rule, shown);
     }

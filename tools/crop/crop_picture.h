@@ -1,0 +1,22 @@
+#pragma once
+// One picture through the crop rule: opened, refused when it cannot be cut,
+// cut to the kept rectangle, flattened when it is a BMP, with its resolution
+// in pixels per inch.
+
+#include <string>
+
+#include "services/magick_handles.h"
+#include "tools/crop/crop_rect.h"
+
+namespace rz {
+
+inline constexpr const char* kCropUnreadableLog = "无法识别的图片:\r\n%s";
+inline constexpr const char* kCropAnimatedGifLog = "不支持裁剪动态gif图片:\r\n%s";
+
+// The cut picture, or null after one entry in the information log. `keptAt`,
+// when given, receives the kept rectangle's offset in the uncut picture (the
+// preview lights it up).
+MagickWandPtr cropPicture(const std::string& path, const CropSettings& settings,
+                          CropRect* keptAt = nullptr);
+
+}  // namespace rz
