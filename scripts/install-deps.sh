@@ -10,6 +10,8 @@ packages=(
   libmagickwand-6.q16-dev libimagequant-dev liblodepng-dev
   # Qt 6 Widgets with its platform plugins (xcb for the desktop, offscreen for the tests)
   qt6-base-dev qt6-qpa-plugins libgl-dev
+  # SVG: the toolbar icons and the list's hint picture that ship with the program
+  qt6-svg-dev
   # tests
   libgtest-dev libgmock-dev
   # micro-benchmarks (bench/)
@@ -22,6 +24,11 @@ packages=(
   clang libclang-rt-14-dev
   # a virtual display for screenshots and the desktop start on a headless machine
   xvfb xauth
+  # the desktop end-to-end suite (tests/desktop): its own session bus, the accessibility
+  # bus, pointer and keys, screenshots
+  dbus at-spi2-core python3-pyatspi xdotool x11-utils imagemagick
+  # Qt's own texts (standard buttons, file dialogs) in Chinese
+  qt6-translations-l10n
   # checks of the launcher and the AppStream data; the Debian package (dpkg-shlibdeps)
   desktop-file-utils appstream dpkg-dev
 )

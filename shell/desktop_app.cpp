@@ -1,9 +1,11 @@
 #include "shell/desktop_app.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTranslator>
 
 #include "core/prefs/app_preferences.h"
 #include "net/reports.h"
@@ -46,10 +48,17 @@ int runDesktopProgram(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("rorazere"));
     QApplication::setApplicationDisplayName(QString::fromUtf8(kProductTitle));
+    // Qt's own texts (standard buttons, file dialogs) in Chinese like ours,
+    // whatever the session's language.
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_zh_CN"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
 
     auto* infoWindow = new InfoWindow;
     QtUserChannel::setInfoWindow(infoWindow);
-    MainWindow window;
+    DesktopState state(userPreferences());
+    MainWindow window(state);
     setProcessChannel(window.channel());
     UserChannel& channel = *window.channel();
 
@@ -57,7 +66,7 @@ int runDesktopProgram(int argc, char** argv) {
         channel.showMessage("无法创建程序文件夹：" + ProgramFolder(), "错误", MessageIcon::Error);
         return -1;
     }
-    const StartupPreferences startup = loadStartupPreferences(
+    StartupPreferences startup = loadStartupPreferences(
         userPreferences(),
         QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString(), channel);
     startReportingClient();
@@ -80,7 +89,8 @@ int runDesktopProgram(int argc, char** argv) {
         channel.openWebPage(productPageUrl("help.html"));
         return 0;
     }
-    DesktopProcessing processing;
+    state.prefs = startup.prefs;
+    DesktopProcessing& processing = state.processing;
     loadStartupSettings(processing.record, channel);
     processing.profiles.cmykDefault = startup.cmykProfile;
     int screenDpi = 96;
@@ -92,6 +102,7 @@ int runDesktopProgram(int argc, char** argv) {
         screenDpi);
 
     auto* filter = new AppEventFilter(infoWindow, &app);
+    filter->setMainWindow(&window);
     app.installEventFilter(filter);
 
     window.placeOnScreen(QGuiApplication::primaryScreen());

@@ -5,16 +5,28 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include "services/preferences_store.h"
 #include "shell/balloon_hint.h"
+#include "shell/desktop_state.h"
 #include "shell/info_window.h"
 #include "shell/main_window.h"
 #include "shell/window_geometry.h"
+#include "support/temp_folder.h"
 
 namespace rz {
 namespace {
 
+// A main window over a preference store of its own.
+struct WindowFixture {
+    test::TempFolder folder;
+    PreferencesStore store{folder.file("prefs")};
+    DesktopState state{store};
+    MainWindow window{state};
+};
+
 TEST(MainWindow, TitleAndEmptyStatusBar) {
-    MainWindow w;
+    WindowFixture f;
+    MainWindow& w = f.window;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Vendaro图片批量处理工具(V13.0)"));
     EXPECT_EQ(w.statusPart(0)->text(), QStringLiteral("0 张图片"));
     EXPECT_TRUE(w.statusPart(1)->text().isEmpty());
@@ -50,7 +62,8 @@ TEST(MainWindowGeometry, CentredAboveTheMiddle) {
 }
 
 TEST(MainWindow, ClientAreaTakesTheRuleSizes) {
-    MainWindow w;
+    WindowFixture f;
+    MainWindow& w = f.window;
     w.placeOnScreen(QGuiApplication::primaryScreen());
     QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(w.clientSize().width(), mainWindowClientWidth(avail.width()));
