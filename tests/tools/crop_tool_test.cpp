@@ -357,10 +357,16 @@ TEST_F(CropToolTest, ListModeNamesAreNumberedAndUnreadablePicturesLogged) {
         f.pictureList.push_back(source.file(name));
     auto jobs = checkCropStart(f, channel);
     ASSERT_TRUE(jobs.has_value());
-    const auto results = runAll(*jobs, cropOutputOf(f), channel);
+    // Several workers name the pictures as one would, in list order.
+    test::RecordingToolProgress progress;
+    const PictureRunOutcome outcome = runCropPictures(*jobs, cropOutputOf(f), 3, progress, {});
+    EXPECT_TRUE(outcome.completed());
     EXPECT_EQ(test::treeOf(f.outputFolder), (std::vector<std::string>{"a(2).jpg", "a.jpg"}));
-    EXPECT_EQ(results[2].status, ToolPictureStatus::Skipped);
-    EXPECT_EQ(channel.logs(),
+    ASSERT_EQ(outcome.run.results.size(), 3u);
+    EXPECT_EQ(outcome.run.results[0].written, f.outputFolder + "/a.jpg");
+    EXPECT_EQ(outcome.run.results[1].written, f.outputFolder + "/a(2).jpg");
+    EXPECT_EQ(outcome.run.results[2].status, ToolStatus::Failed);
+    EXPECT_EQ(progress.logs,
               std::vector<std::string>{"无法识别的图片:\r\n" + source.file("bad.png")});
     EXPECT_EQ(test::inspectPicture(f.outputFolder + "/a(2).jpg").width, 10u);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "batch/folders.h"
+#include "net/reports.h"
 #include "services/ascii_text.h"
 #include "services/colour_space.h"
 #include "services/file_system.h"
@@ -212,6 +213,21 @@ ToolPictureResult cropOne(const ToolFile& job, const CropOutput& output) {
     result.status = ToolPictureStatus::Written;
     result.output = target;
     return result;
+}
+
+PictureRunOutcome runCropPictures(const std::vector<ToolFile>& jobs, const CropOutput& output,
+                                  int workers, ToolProgress& progress, std::stop_token stop) {
+    reportRunStart("crop", static_cast<long>(jobs.size()));
+    ToolRunOptions run;
+    run.workers = workers;
+    // Overwriting touches only each picture's own file; names chosen in an
+    // output folder could collide and go one at a time per name.
+    if (!output.overwrite)
+        for (const ToolFile& job : jobs)
+            run.serialKeys.push_back(toolNameCollisionKey(cropCandidateName(job, output)));
+    return runToolPictures(
+        jobs, run, [&output](const ToolFile& job) { return cropOne(job, output); }, progress,
+        std::move(stop));
 }
 
 bool addToPictureList(std::vector<std::string>& list, const std::string& path) {

@@ -10,8 +10,8 @@
 
 #include "services/user_channel.h"
 #include "tools/crop/crop_settings.h"
+#include "tools/picture_run.h"
 #include "tools/tool_files.h"
-#include "tools/tool_picture_result.h"
 
 namespace rz {
 
@@ -73,6 +73,11 @@ std::string cropExtension(const ToolFile& job, const CropOutput& output);
 // Cuts and writes one picture. An unreadable picture or an animated GIF is
 // logged and skipped; a failed write ends the run with the result's text.
 ToolPictureResult cropOne(const ToolFile& job, const CropOutput& output);
+
+// Every picture of the run on `workers` workers, with files, names and log
+// entries as one worker would make them. Tells the reporting service first.
+PictureRunOutcome runCropPictures(const std::vector<ToolFile>& jobs, const CropOutput& output,
+                                  int workers, ToolProgress& progress, std::stop_token stop);
 
 // The picture list of list mode: `path` is appended unless the very same path
 // (case counts) is listed already. True when it was added.
