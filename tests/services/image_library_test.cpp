@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "services/image_library.h"
 #include "services/magick_handles.h"
@@ -53,6 +57,42 @@ TEST_F(ImageLibrary, SystemProtectionsStillRefuseDangerousCoders) {
     test::writeTestFile(dir.file("list.txt"), dir.file("x.eps"));
     MagickWandPtr wand = newMagickWand();
     EXPECT_EQ(MagickReadImage(wand.get(), ("@" + dir.file("list.txt")).c_str()), MagickFalse);
+}
+
+TEST_F(ImageLibrary, NoPictureStartsAProgram) {
+    // Stand-ins for every program the library's delegates would start; each
+    // leaves a mark when it runs.
+    test::TempFolder dir;
+    const std::string mark = dir.file("started");
+    for (const char* program : {"inkscape", "rsvg-convert", "gs", "html2ps", "ffmpeg", "curl",
+                                "dot", "libreoffice", "ufraw-batch", "dcraw"}) {
+        test::writeTestFile(dir.file(std::string("bin/") + program),
+                            "#!/bin/sh\necho \"$0\" >> '" + mark + "'\n");
+        chmod(dir.file(std::string("bin/") + program).c_str(), 0755);
+    }
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (dir.file("bin") + ":" + oldPath).c_str(), 1);
+    struct Case {
+        const char* name;  // a picture's name: with sniffing off, the content decides
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"logo.png",
+         "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+         "width=\"10\" height=\"10\"><rect width=\"5\" height=\"5\"/></svg>\n"},
+        {"logo.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>"},
+        {"photo.jpg", "push graphic-context\nviewbox 0 0 10 10\npop graphic-context\n"},
+        {"a.msl", "<?xml version=\"1.0\"?><image><read filename=\"x.png\"/></image>"},
+        {"page.html", "<html><body>hi</body></html>"},
+        {"notes.txt", "hello"},
+    };
+    for (const auto& c : cases) {
+        test::writeTestFile(dir.file(c.name), c.bytes);
+        MagickWandPtr wand = newMagickWand();
+        EXPECT_EQ(MagickReadImage(wand.get(), dir.file(c.name).c_str()), MagickFalse) << c.name;
+    }
+    setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_FALSE(std::filesystem::exists(mark)) << test::readTestFile(mark);
 }
 
 TEST(ImageLibraryText, FailureMessageNamesTheProgramFolder) {
