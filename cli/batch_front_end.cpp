@@ -208,10 +208,13 @@ int runBatchCommand(const BatchCommand& command, const StartupPreferences& start
 
     // The same checks as the settings panel gets, over the file's values.
     // Screen DPI for point sizes stays at 96: there is no screen here.
-    LibraryCollectServices services(std::make_shared<const FontCatalogue>(
-                                        FontCatalogue::fromSystem(fontMappings(userPreferences()))),
-                                    96);
-    SettingsPanelState panel = panelStateFor(record);
+    auto fonts = std::make_shared<const FontCatalogue>(
+        FontCatalogue::fromSystem(fontMappings(userPreferences())));
+    LibraryCollectServices services(fonts, 96);
+    const ShownFontList fontList{fonts->fontListOrder(), [&](std::string_view name) {
+                                     return !fonts->resolveFamily(name).empty();
+                                 }};
+    SettingsPanelState panel = panelStateFor(record, &fontList);
     auto collect = [&] { return collectSettings(record, panel, channel, services, profiles); };
 
     OutputForm form;

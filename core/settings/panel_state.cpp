@@ -9,19 +9,19 @@
 namespace rz {
 namespace {
 
-std::string percentText(float v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
-    return text;
-}
-
 int clamped(int v, const std::optional<IntRange>& range) {
     return range ? std::clamp(v, range->low, range->high) : v;
 }
 
 }  // namespace
 
-SettingsPanelState panelStateFor(const ProcessingSettings& s) {
+std::string percentSizeText(float percent) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%0.2f", static_cast<double>(percent));
+    return text;
+}
+
+SettingsPanelState panelStateFor(const ProcessingSettings& s, const ShownFontList* fonts) {
     SettingsPanelState p;
     for (const SettingsOption& o : settingsOptions()) {
         switch (o.shows) {
@@ -45,13 +45,22 @@ SettingsPanelState panelStateFor(const ProcessingSettings& s) {
                 break;
             case PanelShows::PercentSize:
                 if (s.zoomUnit == 1)
-                    p.*(o.box) = percentText(s.*(o.real));
+                    p.*(o.box) = percentSizeText(s.*(o.real));
                 break;
             case PanelShows::OptionalNumber:
                 p.*(o.box) = s.*(o.number) == -1 ? "" : std::to_string(s.*(o.number));
                 break;
+            case PanelShows::UnsetNumber:
+                p.*(o.box) = s.*(o.number) == 0 ? "" : std::to_string(s.*(o.number));
+                break;
+            case PanelShows::Angle:
+                // A file may hold a negative angle; the box takes digits only.
+                p.*(o.box) = std::to_string(std::max(s.*(o.number), 0));
+                break;
         }
     }
+    if (fonts && !fonts->entries.empty() && !(fonts->knows && fonts->knows(p.fontName)))
+        p.fontName = fonts->entries.front();
     return p;
 }
 

@@ -34,6 +34,8 @@ enum class PanelShows {
     PixelSize,       // the size box when the unit is pixels
     PercentSize,     // the size box when the unit is percent
     OptionalNumber,  // a number, or an empty box for -1
+    UnsetNumber,     // a number, or an empty box for 0 (unset)
+    Angle,           // a rotation: a negative one shows as "0"
 };
 
 struct IntRange {

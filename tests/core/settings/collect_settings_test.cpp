@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/panel_state.h"
 #include "services/gbk.h"
 #include "services/program_folders.h"
 #include "support/recording_channel.h"
@@ -606,6 +607,106 @@ TEST_F(Collect, ARefusalKeepsWhatWasCollectedBeforeIt) {
     EXPECT_EQ(s.toColorspace, 1);
     EXPECT_EQ(s.bUseSRGB_ICC, 1);
     EXPECT_EQ(s.bDpi, 1);
+}
+
+}  // namespace
+}  // namespace rz
+
+namespace rz {
+namespace {
+
+// A record loaded from a file goes through what the panel shows for it and back
+// through collection: the headless front end and the window take this path.
+TEST_F(Collect, ARecordShownOnThePanelCollectsAsThePanelShowsIt) {
+    const ShownFontList fonts{{"黑体", "Sans"}, [](std::string_view name) {
+                                  return name == "黑体" || name == "Sans" || name == "宋体";
+                              }};
+    struct Case {
+        const char* name;
+        void (*change)(ProcessingSettings&);
+        void (*shown)(const SettingsPanelState&);
+        Lines expected;
+        void (*collected)(const ProcessingSettings&);
+    };
+    const Case cases[] = {
+        {"a negative rotation shows as 0 and collects as 0",
+         [](ProcessingSettings& r) {
+             r.bSYText = 1;
+             r.sy_text = "ab";
+             r.sy_text_fontName = "Sans";
+             r.sy_text_rotate = -30;
+             r.bSYImage = 0;
+             r.sy_image_rotate = -5;
+         },
+         [](const SettingsPanelState& p) {
+             EXPECT_EQ(p.textRotationText, "0");
+             EXPECT_EQ(p.pictureRotationText, "0");
+         },
+         {},
+         [](const ProcessingSettings& r) { EXPECT_EQ(r.sy_text_rotate, 0); }},
+        {"an unset maximum size shows empty and asks for a value",
+         [](ProcessingSettings& r) {
+             r.bQuanlity = 1;
+             r.qualityMode = 1;
+             r.maxFileSize = 0;
+         },
+         [](const SettingsPanelState& p) { EXPECT_EQ(p.maxFileSizeText, ""); },
+         hintRefusal("maxFileSize", "请输入", "此项不能为空"), nullptr},
+        {"a percent size shows two decimals",
+         [](ProcessingSettings& r) {
+             r.bSize = 1;
+             r.zoomUnit = 1;
+             r.fSizeValue = 12.5f;
+         },
+         [](const SettingsPanelState& p) { EXPECT_EQ(p.sizeText, "12.50"); },
+         {},
+         [](const ProcessingSettings& r) { EXPECT_FLOAT_EQ(r.fSizeValue, 12.5f); }},
+        {"a font that is not installed selects the first font",
+         [](ProcessingSettings& r) {
+             r.bSYText = 1;
+             r.sy_text = "ab";
+             r.sy_text_fontName = "NoSuchFace";
+         },
+         [](const SettingsPanelState& p) { EXPECT_EQ(p.fontName, "黑体"); },
+         {},
+         [](const ProcessingSettings& r) { EXPECT_EQ(r.sy_text_fontName, "黑体"); }},
+        {"a name the catalogue stands in for stays",
+         [](ProcessingSettings& r) { r.sy_text_fontName = "宋体"; },
+         [](const SettingsPanelState& p) { EXPECT_EQ(p.fontName, "宋体"); },
+         {},
+         nullptr},
+        {"sliders show clamped, the record keeps its value until collected",
+         [](ProcessingSettings& r) {
+             r.bQuanlity = 1;
+             r.quanlity = 150;
+             r.bLight = 1;
+             r.lightValue = -400;
+         },
+         [](const SettingsPanelState& p) {
+             EXPECT_EQ(p.qualitySlider, 100);
+             EXPECT_EQ(p.brightnessSlider, -100);
+         },
+         {},
+         [](const ProcessingSettings& r) {
+             EXPECT_EQ(r.quanlity, 100);
+             EXPECT_EQ(r.lightValue, -100);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s = readerPresets();
+        c.change(s);
+        const ProcessingSettings before = s;
+        panel = panelStateFor(s, &fonts);
+        EXPECT_EQ(s.quanlity, before.quanlity);
+        EXPECT_EQ(s.lightValue, before.lightValue);
+        c.shown(panel);
+        channel.clear();
+        EXPECT_EQ(collect(), c.expected.empty());
+        EXPECT_EQ(seen(channel), c.expected);
+        if (c.collected)
+            c.collected(s);
+    }
 }
 
 }  // namespace

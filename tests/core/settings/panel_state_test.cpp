@@ -25,7 +25,7 @@ TEST(PanelState, ShowsARecordTheWayThePanelCan) {
              p.sizeText = "0";
              p.keepRatioTicked = true;
              p.qualitySlider = 10;
-             p.maxFileSizeText = "0";
+             p.maxFileSizeText = "";
              p.fontSizeText = "26";
              p.textHorizontalAnchor = 0;
              p.textHorizontalOffset = "0";
@@ -74,7 +74,7 @@ TEST(PanelState, ShowsARecordTheWayThePanelCan) {
              s.sy_image = "/logo.png";
          },
          [](SettingsPanelState& p) {
-             p.sizeText = "12.5";
+             p.sizeText = "12.50";
              p.dpiText = "300";
              p.dpiTicked = true;
              p.resampleTicked = true;
