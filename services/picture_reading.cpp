@@ -9,12 +9,16 @@ MagickWandPtr openPicture(const std::string& path) {
 }
 
 MagickWandPtr openPictureAtLeast(const std::string& path, long minimumSide) {
+    return openPictureAtLeast(path, minimumSide, minimumSide);
+}
+
+MagickWandPtr openPictureAtLeast(const std::string& path, long minimumWidth, long minimumHeight) {
     auto libraryPath = toLibraryPath(path);
     if (!libraryPath)
         return nullptr;
     MagickWandPtr wand = newMagickWand();
-    if (minimumSide > 0) {
-        const std::string size = std::to_string(minimumSide) + "x" + std::to_string(minimumSide);
+    if (minimumWidth > 0 && minimumHeight > 0) {
+        const std::string size = std::to_string(minimumWidth) + "x" + std::to_string(minimumHeight);
         MagickSetOption(wand.get(), "jpeg:size", size.c_str());
     }
     if (MagickReadImage(wand.get(), libraryPath->c_str()) != MagickTrue)

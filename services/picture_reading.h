@@ -16,6 +16,9 @@ MagickWandPtr openPicture(const std::string& path);
 // stay at least `minimumSide` pixels (a picture that will be shrunk anyway is
 // decoded at a fraction of the cost). Other formats ignore the hint.
 MagickWandPtr openPictureAtLeast(const std::string& path, long minimumSide);
+// The same with a floor for each side: a picture that will be shrunk to
+// `minimumWidth` x `minimumHeight` is decoded at no less than that.
+MagickWandPtr openPictureAtLeast(const std::string& path, long minimumWidth, long minimumHeight);
 
 // The size the file holds, before any scaling at decode time.
 void storedPictureSize(MagickWand* wand, long& width, long& height);
