@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTranslator>
 
 #include "core/prefs/app_preferences.h"
@@ -18,6 +19,7 @@
 #include "shell/app_event_filter.h"
 #include "shell/info_window.h"
 #include "shell/main_window.h"
+#include "shell/picture_list.h"
 #include "shell/qt_user_channel.h"
 
 namespace rz {
@@ -105,8 +107,16 @@ int runDesktopProgram(int argc, char** argv) {
     filter->setMainWindow(&window);
     app.installEventFilter(filter);
 
+    auto* list = new PictureList(state, channel);
+    attachPictureList(window, *list);
+
     window.placeOnScreen(QGuiApplication::primaryScreen());
     window.show();
+    // Files and folders named on the command line ("Open with", the launcher's
+    // %F) are added as if they had been dropped on the window.
+    QStringList named = QApplication::arguments().mid(1);
+    if (!named.isEmpty())
+        QTimer::singleShot(0, list, [list, named] { list->addDropped(named); });
     int code = app.exec();
     setProcessChannel(nullptr);
     QtUserChannel::setInfoWindow(nullptr);

@@ -77,7 +77,6 @@ public:
     // Commands. A command without a handler does nothing.
     using CommandHandler = std::function<void()>;
     void setCommandHandler(int id, CommandHandler handler);
-    void runCommand(int id);
     QAction* toolbarAction(int id) const;
     QToolBar* commandBar() const { return toolbar_; }
 
@@ -96,9 +95,12 @@ public:
 
     // The list tells the window its count and selection: toolbar states, the hint
     // picture and status part 0 follow.
+public slots:
     void setListState(int count, int selected);
     void setStatusText(int part, const QString& text);
+    void runCommand(int id);
 
+public:
     // F1 help.
     HelpTable& helpTable() { return help_; }
     HelpPopup* helpPopup() const { return helpPopup_; }
@@ -137,9 +139,15 @@ signals:
     void runPictureFinished(qulonglong index, bool written);
     // The run's end sequence is over.
     void runEnded(bool stopped);
+    // A run began: the thumbnail threads leave it the cores.
+    void runStarted();
+    // Files and folders dropped on the window, in their order.
+    void filesDropped(const QStringList& paths);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -31,6 +31,9 @@ TEST(ProgressWindow, TextsBarAndStopButton) {
     EXPECT_TRUE(w.textLine()->text().startsWith(
         QStringLiteral("共 120 张图片，正在处理第 37 张。\n已用 ")));
     EXPECT_EQ(w.bar()->value(), 37);
+    // For people to look at: the window as it shows during a run.
+    QDir().mkpath(QStringLiteral(RORAZERE_BUILD_DIR "/desktop-screenshots"));
+    w.grab().save(QStringLiteral(RORAZERE_BUILD_DIR "/desktop-screenshots/progress-window.png"));
 
     QSignalSpy stops(&w, &ProgressWindow::stopRequested);
     QTest::mouseClick(w.stopButton(), Qt::LeftButton);
