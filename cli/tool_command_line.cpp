@@ -11,6 +11,9 @@ constexpr std::array kToolOptions{
                       "设置工具的一个选项（见下表）；未设置的选项使用默认值"},
     ToolCommandOption{"--output", "DIR", "处理后保存到该文件夹（按原文件夹结构保存）"},
     ToolCommandOption{"--overwrite", "", "直接覆盖原图（只有提供该方式的工具可用）"},
+    ToolCommandOption{
+        "--list", "",
+        "SOURCE 是图片文件，按给出的顺序组成一个图片列表（只有提供图片列表的工具可用）"},
     ToolCommandOption{"--recursive", "", "同时处理所有子文件夹里的图片"},
     ToolCommandOption{"--jobs", "N", "同时处理的图片数（默认：处理器核数）"},
     ToolCommandOption{"--quiet", "", "不显示每张图片的进度"},
@@ -32,14 +35,14 @@ std::span<const ToolCommandOption> toolCommandOptions() {
     return kToolOptions;
 }
 
-std::string toolCommandSynopsis(std::string_view tool, bool offersOverwrite) {
+std::string toolCommandSynopsis(std::string_view tool, bool offersOverwrite, bool offersList) {
     return std::string(tool) + " [--set NAME=VALUE]... " +
            (offersOverwrite ? "(--output DIR | --overwrite)" : "--output DIR") +
-           " [--recursive] [--jobs N] [--quiet] SOURCE...";
+           (offersList ? " [--list]" : "") + " [--recursive] [--jobs N] [--quiet] SOURCE...";
 }
 
 ParsedToolCommandLine parseToolCommandLine(std::string_view tool, bool offersOverwrite,
-                                           const std::vector<std::string>& args) {
+                                           const std::vector<std::string>& args, bool offersList) {
     ParsedToolCommandLine result;
     ToolCommandLine cmd;
     cmd.tool = std::string(tool);
@@ -83,6 +86,10 @@ ParsedToolCommandLine parseToolCommandLine(std::string_view tool, bool offersOve
             if (!offersOverwrite)
                 return fail("工具 " + cmd.tool + " 不能直接覆盖原图，请使用 --output");
             cmd.overwrite = true;
+        } else if (a == "--list") {
+            if (!offersList)
+                return fail("工具 " + cmd.tool + " 没有图片列表模式，SOURCE 请给出文件夹");
+            cmd.list = true;
         } else if (a == "--recursive") {
             cmd.recursive = true;
         } else if (a == "--quiet") {
@@ -101,8 +108,10 @@ ParsedToolCommandLine parseToolCommandLine(std::string_view tool, bool offersOve
         return fail("请在 --output 和 --overwrite 中选择一种保存方式");
     if (!offersOverwrite && !outputGiven)
         return fail("请用 --output 指定保存处理后图片的文件夹");
+    if (cmd.list && cmd.recursive)
+        return fail("--list 与 --recursive 不能同时使用");
     if (cmd.sources.empty())
-        return fail("请指定要处理的文件夹");
+        return fail(cmd.list ? "请指定要处理的图片" : "请指定要处理的文件夹");
     result.command = std::move(cmd);
     return result;
 }

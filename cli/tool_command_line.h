@@ -20,6 +20,7 @@ struct ToolCommandLine {
     std::vector<std::string> assignments;  // "NAME=VALUE", in order
     std::string outputFolder;              // folder mode when not empty
     bool overwrite = false;
+    bool list = false;  // the SOURCEs are pictures forming one picture list
     bool recursive = false;
     int jobs = 0;  // 0: one per core
     bool quiet = false;
@@ -33,9 +34,11 @@ struct ParsedToolCommandLine {
 };
 
 // `arguments` are the words after the tool's name. `offersOverwrite`: the tool
-// can write over its sources (elsewhere --overwrite is a usage error).
+// can write over its sources (elsewhere --overwrite is a usage error);
+// `offersList`: the tool has a picture-list mode (elsewhere --list is one).
 ParsedToolCommandLine parseToolCommandLine(std::string_view tool, bool offersOverwrite,
-                                           const std::vector<std::string>& arguments);
+                                           const std::vector<std::string>& arguments,
+                                           bool offersList = false);
 
 struct ToolCommandOption {
     std::string_view name;
@@ -45,6 +48,7 @@ struct ToolCommandOption {
 std::span<const ToolCommandOption> toolCommandOptions();
 
 // The synopsis after "rorazere-batch".
-std::string toolCommandSynopsis(std::string_view tool, bool offersOverwrite);
+std::string toolCommandSynopsis(std::string_view tool, bool offersOverwrite,
+                                bool offersList = false);
 
 }  // namespace rz

@@ -17,7 +17,10 @@
 #include "services/image_library.h"
 #include "services/program_folders.h"
 #include "tools/convert/convert_run.h"
+#include "tools/crop/crop_run.h"
+#include "tools/join/join_run.h"
 #include "tools/png/png_run.h"
+#include "tools/slice/slice_run.h"
 #include "tools/tool_texts.h"
 
 namespace rz {
@@ -218,6 +221,141 @@ int runPng(const ToolCommandLine& command, ConsoleChannel& channel) {
     return tally.exitStatus();
 }
 
+int workersOf(const ToolCommandLine& command) {
+    return command.jobs > 0 ? command.jobs : defaultWorkerCount();
+}
+
+// The crop tool takes folders, or with --list the pictures themselves (a path
+// given twice is listed once). Drive roots are not refused here, as in its
+// window.
+int runCrop(const ToolCommandLine& command, ConsoleChannel& channel) {
+    CropSettings settings;
+    if (!applyAssignments(cropOptionTable(), command, settings, channel))
+        return kExitNothingStarted;
+    InterruptStop interrupt;
+    CommandTally tally;
+    std::vector<CropForm> forms;
+    CropForm base;
+    base.settings = settings;
+    base.settings.sourceType = command.list ? 1 : 0;
+    base.includeSubfolders = command.recursive;
+    base.saveMode = command.overwrite ? CropSaveMode::Overwrite : CropSaveMode::ToFolder;
+    base.outputFolder = command.overwrite ? std::string() : command.outputFolder;
+    if (command.list) {
+        for (const std::string& source : command.sources)
+            addToPictureList(base.pictureList, source);
+        forms.push_back(base);
+    } else {
+        for (const std::string& source : command.sources) {
+            forms.push_back(base);
+            forms.back().sourceFolder = source;
+        }
+    }
+    for (const CropForm& form : forms) {
+        auto jobs = checkCropStart(form, channel, interrupt.token());
+        if (!jobs) {
+            tally.trouble = true;
+            if (interrupt.token().stop_requested())
+                break;
+            continue;
+        }
+        ++tally.started;
+        ConsoleToolProgress progress(channel, command.quiet);
+        PictureRunOutcome outcome = runCropPictures(*jobs, cropOutputOf(form), workersOf(command),
+                                                    progress, interrupt.token());
+        if (!finishRun(outcome, command.overwrite ? form.sourceFolder : form.outputFolder, channel,
+                       tally))
+            break;
+    }
+    return tally.exitStatus();
+}
+
+// One joined picture per group: each SOURCE folder's first-level subfolders
+// (or the folder itself), or with --list all the SOURCE pictures as one group.
+int runJoin(const ToolCommandLine& command, ConsoleChannel& channel) {
+    JoinSettings settings;
+    if (!applyAssignments(joinOptionTable(), command, settings, channel))
+        return kExitNothingStarted;
+    settings.sourceType = command.list ? 1 : 0;
+    InterruptStop interrupt;
+    CommandTally tally;
+    std::vector<JoinForm> forms;
+    JoinForm base;
+    base.settings = settings;
+    base.outputFolder = command.outputFolder;
+    if (command.list) {
+        base.pictureList = command.sources;
+        forms.push_back(base);
+    } else {
+        for (const std::string& source : command.sources) {
+            forms.push_back(base);
+            forms.back().sourceFolder = source;
+        }
+    }
+    for (const JoinForm& form : forms) {
+        auto jobs = checkJoinStart(form, channel);
+        if (!jobs) {
+            tally.trouble = true;
+            continue;
+        }
+        ++tally.started;
+        ConsoleToolProgress progress(channel, command.quiet);
+        PictureRunOutcome outcome =
+            runJoinGroups(*jobs, settings, workersOf(command), progress, interrupt.token());
+        if (!finishRun(outcome, form.outputFolder, channel, tally))
+            break;
+    }
+    return tally.exitStatus();
+}
+
+int runSlice(const ToolCommandLine& command, ConsoleChannel& channel) {
+    SliceSettings settings;
+    if (!applyAssignments(sliceOptionTable(), command, settings, channel))
+        return kExitNothingStarted;
+    InterruptStop interrupt;
+    CommandTally tally;
+    for (const std::string& source : command.sources) {
+        SliceForm form;
+        form.settings = settings;
+        form.sourceFolder = source;
+        form.outputFolder = command.outputFolder;
+        form.includeSubfolders = command.recursive;
+        if (!acceptSourceFolder(form.sourceFolder, channel) || !checkSliceStart(form, channel)) {
+            tally.trouble = true;
+            continue;
+        }
+        std::vector<ToolFile> files;
+        ToolFilesOutcome gathered = gatherSliceFiles(form, channel, interrupt.token(), files);
+        if (gathered == ToolFilesOutcome::PathTooLong)
+            exitAfterOverlongPath();
+        if (gathered != ToolFilesOutcome::Ready) {
+            tally.trouble = true;
+            if (gathered == ToolFilesOutcome::Stopped)
+                break;
+            continue;
+        }
+        ++tally.started;
+        ConsoleToolProgress progress(channel, command.quiet);
+        PictureRunOutcome outcome =
+            runSlicePictures(files, settings, workersOf(command), progress, interrupt.token());
+        if (!finishRun(outcome, form.outputFolder, channel, tally))
+            break;
+    }
+    return tally.exitStatus();
+}
+
+std::string cropOptionsHelp() {
+    return toolOptionsHelp(cropOptionTable(), CropSettings{});
+}
+
+std::string joinOptionsHelp() {
+    return toolOptionsHelp(joinOptionTable(), JoinSettings{});
+}
+
+std::string sliceOptionsHelp() {
+    return toolOptionsHelp(sliceOptionTable(), SliceSettings{});
+}
+
 std::string convertOptionsHelp() {
     return toolOptionsHelp(convertOptionTable(), headlessConvertOptions());
 }
@@ -228,8 +366,14 @@ std::string pngOptionsHelp() {
 
 const std::array kTools{
     ToolCommand{"convert", "格式转换：把文件夹中选定格式的图片转换为 JPG 或 PNG（可选 PNG-8）",
-                false, convertOptionsHelp, runConvert},
-    ToolCommand{"png", "PNG 工具：缩放文件夹中的 PNG 图片，保存为 PNG 或更小的 PNG-8", true,
+                false, false, convertOptionsHelp, runConvert},
+    ToolCommand{"crop", "裁剪：按固定尺寸、百分比、宽高比或裁掉四周裁剪图片", true, true,
+                cropOptionsHelp, runCrop},
+    ToolCommand{"join", "拼接：把每个子文件夹（或 --list 给出的图片）拼接成一张图片", false, true,
+                joinOptionsHelp, runJoin},
+    ToolCommand{"slice", "切片：把图片切成网格小图，并生成把它们拼回原图的 HTML 页面", false, false,
+                sliceOptionsHelp, runSlice},
+    ToolCommand{"png", "PNG 工具：缩放文件夹中的 PNG 图片，保存为 PNG 或更小的 PNG-8", true, false,
                 pngOptionsHelp, runPng},
 };
 
@@ -255,10 +399,12 @@ std::span<const ToolCommand> toolCommands() {
 
 std::string toolUsageText(const ToolCommand& tool) {
     std::string text = "用法: rorazere-batch " +
-                       toolCommandSynopsis(tool.name, tool.offersOverwrite) + "\n" +
-                       std::string(tool.summary) + "\n";
+                       toolCommandSynopsis(tool.name, tool.offersOverwrite, tool.offersList) +
+                       "\n" + std::string(tool.summary) + "\n";
     for (const ToolCommandOption& option : toolCommandOptions()) {
         if (option.name == "--overwrite" && !tool.offersOverwrite)
+            continue;
+        if (option.name == "--list" && !tool.offersList)
             continue;
         std::string head = "  " + std::string(option.name);
         if (!option.valueName.empty())
@@ -269,7 +415,9 @@ std::string toolUsageText(const ToolCommand& tool) {
             head += ' ';
         text += head + std::string(option.text) + "\n";
     }
-    text += "SOURCE 是文件夹；几个 SOURCE 依次处理，保存到同一个文件夹。\n";
+    text += tool.offersList ? "SOURCE 是文件夹（用 --list 时是图片文件）；几个 SOURCE "
+                              "依次处理，保存到同一个文件夹。\n"
+                            : "SOURCE 是文件夹；几个 SOURCE 依次处理，保存到同一个文件夹。\n";
     text += "可用 --set 设置的选项（NAME=可用的值）:\n" + tool.optionsHelp();
     text += "退出码: 0 全部成功, 1 有图片处理失败或处理被中止, 2 没有开始处理\n";
     return text;
@@ -278,7 +426,7 @@ std::string toolUsageText(const ToolCommand& tool) {
 std::string toolListText() {
     std::string text =
         "\n工具: rorazere-batch TOOL [--set NAME=VALUE]... (--output DIR | --overwrite) "
-        "[--recursive] [--jobs N] [--quiet] SOURCE...\n";
+        "[--list] [--recursive] [--jobs N] [--quiet] SOURCE...\n";
     for (const ToolCommand& tool : kTools) {
         std::string head = "  " + std::string(tool.name);
         head.resize(20, ' ');
@@ -298,7 +446,8 @@ int toolMain(const std::vector<std::string>& arguments, ConsoleChannel& channel)
         return kExitNothingStarted;
     }
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
-    ParsedToolCommandLine parsed = parseToolCommandLine(tool->name, tool->offersOverwrite, rest);
+    ParsedToolCommandLine parsed =
+        parseToolCommandLine(tool->name, tool->offersOverwrite, rest, tool->offersList);
     if (parsed.helpRequested) {
         std::fputs(toolUsageText(*tool).c_str(), stdout);
         return kExitAllWritten;

@@ -17,6 +17,7 @@ struct ToolCommand {
     std::string_view name;     // "convert"
     std::string_view summary;  // one line for the tool list
     bool offersOverwrite;
+    bool offersList;  // --list: the SOURCEs are pictures forming one picture list
     // The "--set" lines: every option with its range and default.
     std::string (*optionsHelp)();
     // Exit status as for the processing run: 0 every picture written, 1 some

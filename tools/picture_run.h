@@ -46,6 +46,8 @@ PictureRunOutcome runToolPictures(const std::vector<Job>& jobs, const ToolRunOpt
                     return {ToolStatus::Written, std::move(result.output)};
                 case ToolPictureStatus::Skipped:
                     return {ToolStatus::Failed, {}};
+                case ToolPictureStatus::NothingToDo:
+                    return {ToolStatus::Skipped, {}};
                 case ToolPictureStatus::Failed:
                     break;
             }

@@ -6,9 +6,10 @@
 namespace rz {
 
 enum class ToolPictureStatus {
-    Written,  // the result is on disk under `output`
-    Skipped,  // the picture could not be read; logged, the run goes on
-    Failed,   // the result could not be written; the run ends with `failureText`
+    Written,      // the result is on disk under `output`
+    Skipped,      // the picture could not be read; logged, the run goes on
+    NothingToDo,  // nothing to make here on purpose (a join group of one picture)
+    Failed,       // the result could not be written; the run ends with `failureText`
 };
 
 struct ToolPictureResult {

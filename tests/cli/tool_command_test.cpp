@@ -126,7 +126,7 @@ TEST_F(ToolProgram, ExitCodesFollowWhatHappened) {
         {"NothingFound", "convert --set convert_load_format_option=gif --output out in", 2,
          "没有找到需要处理的图片"},
         {"ResizeWithoutTarget", "png --set png_zoom_status=1 --output out in", 2, "这里不能为空"},
-        {"ToolNotInThisBuild", "slice --output out in", 2, "还没有工具 slice"},
+        {"ListWhereNoListMode", "slice --list --output out in/a.png", 2, "没有图片列表模式"},
         {"SomeUnreadable", "convert --output out2 in broken", 1, "图片读取失败:\n"},
     };
     test::writeTestFile(dir.file("broken/x.jpg"), "not a picture");
@@ -155,6 +155,67 @@ TEST_F(ToolProgram, PngToolWritesPng8OverTheSourcesOrIntoTheFolder) {
     EXPECT_EQ(f.status, 0) << f.output;
     EXPECT_TRUE(fs::exists(dir.file("in/Photo.PNG")));
     EXPECT_FALSE(fs::exists(dir.file("in/Photo.png")));
+}
+
+TEST_F(ToolProgram, CropJoinAndSliceThroughRealFiles) {
+    test::writeTestFile(dir.file("in/c.jpg"), test::solidPictureBytes(40, 10, "green", "JPEG"));
+    for (const char* name : {"in2/x/1.png", "in2/x/2.png", "in2/y/1.png", "in2/own.png"})
+        test::writeTestFile(dir.file(name), test::solidPictureBytes(30, 20, "red", "PNG"));
+    struct Row {
+        const char* name;
+        std::string arguments;
+        int status;
+        std::vector<std::pair<std::string, std::array<std::size_t, 2>>> written;
+    };
+    const std::vector<Row> rows = {
+        {"CropIntoAFolder",
+         "crop --set crop_fixed_width=10 --set crop_format=PNG --recursive --output cropped in",
+         0,
+         {{"cropped/a.png", {10, 20}},
+          {"cropped/c.png", {10, 10}},
+          {"cropped/sub/b.png", {10, 20}}}},
+        {"CropAListTakesAPathOnce",
+         "crop --set crop_mode=3 --set crop_side_fixed_top=5 --list --output listed in/a.png "
+         "in/a.png in/sub/b.jpg",
+         0,
+         {{"listed/a.jpg", {30, 15}}, {"listed/b.jpg", {30, 15}}}},
+        {"JoinAList",
+         "join --list --set join_layout=2 --set join_space=2 --output joined in/a.png in/c.jpg "
+         "in/a.png",
+         0,
+         {{"joined/a_拼接后.jpg", {30 + 40 + 30 + 4, 20}}}},
+        {"JoinSubfoldersSkipsAGroupOfOne",
+         "join --output groups in2",
+         0,
+         {{"groups/x.jpg", {30, 40}}}},
+        {"Slice",
+         "slice --set slice_vertical=1 --set slice_vertical_avg_value=3 --output sliced in",
+         0,
+         {{"sliced/a/a-1.jpg", {10, 20}}, {"sliced/c/c-3.jpg", {13, 10}}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Finished f = run(row.arguments);
+        EXPECT_EQ(f.status, row.status) << f.output;
+        for (const auto& [name, size] : row.written) {
+            const test::WrittenPicture p = test::inspectPicture(dir.file(name));
+            EXPECT_TRUE(p.readable) << name;
+            EXPECT_EQ(p.width, size[0]) << name;
+            EXPECT_EQ(p.height, size[1]) << name;
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir.file("listed/a(2).jpg")));
+    EXPECT_TRUE(fs::exists(dir.file("sliced/a.html")));
+    EXPECT_FALSE(fs::exists(dir.file("groups/y.jpg")));
+
+    // Overwrite keeps each picture's format.
+    Finished f = run("crop --set crop_percent_width=50 --set crop_mode=1 --overwrite in");
+    EXPECT_EQ(f.status, 0) << f.output;
+    EXPECT_EQ(test::inspectPicture(dir.file("in/a.png")).format, "PNG");
+    EXPECT_EQ(test::inspectPicture(dir.file("in/a.png")).width, 15u);
+    EXPECT_EQ(test::inspectPicture(dir.file("in/c.jpg")).format, "JPEG");
+    EXPECT_EQ(test::inspectPicture(dir.file("in/c.jpg")).quality, 100u);
+    EXPECT_EQ(test::inspectPicture(dir.file("in/sub/b.jpg")).width, 30u) << "no --recursive";
 }
 
 TEST_F(ToolProgram, AFolderNamedLikeAToolIsWrittenWithItsPath) {

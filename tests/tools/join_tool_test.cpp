@@ -192,6 +192,9 @@ TEST_F(JoinToolTest, FolderGroupsListDuplicatesAndNames) {
     test::RecordingToolProgress progress;
     PictureRunOutcome outcome = runJoinGroups(*jobs, form.settings, 2, progress, {});
     EXPECT_TRUE(outcome.completed());
+    EXPECT_EQ(outcome.run.written, 2);
+    EXPECT_EQ(outcome.run.skipped, 1);  // c/ holds one picture: nothing to join, not a failure
+    EXPECT_EQ(outcome.run.failed, 0);
     EXPECT_EQ(test::treeOf(out.path()), (std::vector<std::string>{"a.jpg", "b.jpg"}));
     EXPECT_EQ(test::inspectPicture(out.file("a.jpg")).height, 20u);  // deeper/ not walked
     EXPECT_TRUE(progress.logs.empty());

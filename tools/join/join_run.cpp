@@ -185,8 +185,11 @@ std::string joinCandidateName(const JoinJob& job, const JoinSettings& settings) 
 
 ToolPictureResult joinOne(const JoinJob& job, const JoinSettings& s) {
     const std::vector<std::string> pictures = picturesOf(job, s);
-    if (pictures.size() < 2)
-        return {};
+    if (pictures.size() < 2) {
+        ToolPictureResult none;
+        none.status = ToolPictureStatus::NothingToDo;
+        return none;
+    }
     const JoinPlan plan = planJoin(pictures, s);
     // Checked on the measured canvas, before any pixel is allocated.
     if (s.toJpg() && (plan.canvasWidth > kJoinJpegLimit || plan.canvasHeight > kJoinJpegLimit)) {
