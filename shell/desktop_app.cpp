@@ -17,10 +17,12 @@
 #include "services/program_folders.h"
 #include "services/user_channel.h"
 #include "shell/app_event_filter.h"
+#include "shell/commands.h"
 #include "shell/info_window.h"
 #include "shell/main_window.h"
 #include "shell/picture_list.h"
 #include "shell/qt_user_channel.h"
+#include "shell/settings_panel.h"
 
 namespace rz {
 namespace {
@@ -38,6 +40,46 @@ void reportPreviousCrash(UserChannel& channel) {
     reportError("AppCrash", crashReportText(*record));
     channel.showMessage(kCrashMessage, "错误", MessageIcon::Error);
     channel.openWebPage(productPageUrl(crashPagePath(*record)));
+}
+
+// The settings panel in its place on the main window: it shows the record, its
+// checks answer through the window's channel, "开始处理" starts the run, and the
+// run reads its output choices from the panel's last block.
+SettingsPanel* installSettingsPanel(MainWindow& window, DesktopState& state,
+                                    std::shared_ptr<const FontCatalogue> fonts) {
+    SettingsPanel::Context context;
+    context.channel = window.channel();
+    context.help = &window.helpTable();
+    context.fonts = std::move(fonts);
+    context.history = [&state](History h) { return historyEntries(state.store, h); };
+    context.prefs = &state.prefs;
+    context.profiles = &state.processing.profiles;
+    context.windowShown = [&window] { return window.isVisible(); };
+    auto* panel = new SettingsPanel(std::move(context));
+    window.setSettingsPanel(panel);
+    panel->attachScrollArea(window.panelArea());
+    window.channel()->setControls([panel](ControlId id) { return panel->control(id); },
+                                  [panel](ScrollRequest where) { panel->scrollTo(where); });
+    QObject::connect(panel, &SettingsPanel::contentHeightChanged, &window,
+                     [&window] { window.panelContentChanged(); });
+    QObject::connect(panel, &SettingsPanel::startRequested, &window,
+                     [&window] { window.runCommand(cmd::StartRun); });
+    QObject::connect(&window, &MainWindow::startEnabledChanged, panel,
+                     &SettingsPanel::setStartEnabled);
+    QObject::connect(&window, &MainWindow::processingRecordReloaded, panel,
+                     [panel, &state] { panel->showSettings(state.processing.record); });
+    window.setSettingsCollector([panel, &state]() -> std::optional<ProcessingSetup> {
+        DesktopProcessing& p = state.processing;
+        if (!p.services)
+            return std::nullopt;
+        return panel->collect(p.record, *p.services, p.profiles);
+    });
+    MainWindow::RunPorts ports;
+    ports.outputForm = [panel] { return panel->outputForm(); };
+    ports.outputModes = [panel] { return panel->outputModes(); };
+    ports.applyOutputModes = [panel](const OutputModeState& m) { panel->applyOutputModes(m); };
+    window.setRunPorts(std::move(ports));
+    return panel;
 }
 
 }  // namespace
@@ -98,10 +140,18 @@ int runDesktopProgram(int argc, char** argv) {
     int screenDpi = 96;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         screenDpi = qRound(screen->logicalDotsPerInchX());
-    processing.services = std::make_unique<LibraryCollectServices>(
-        std::make_shared<const FontCatalogue>(
-            FontCatalogue::fromSystem(fontMappings(userPreferences()))),
-        screenDpi);
+    auto fonts = std::make_shared<const FontCatalogue>(
+        FontCatalogue::fromSystem(fontMappings(userPreferences())));
+    processing.services = std::make_unique<LibraryCollectServices>(fonts, screenDpi);
+
+    SettingsPanel* panel = installSettingsPanel(window, state, fonts);
+    panel->showSettings(processing.record);
+    // The output place as the preferences left it.
+    const std::string savedFolder = readSaveToPath(userPreferences());
+    if (state.prefs.is_record_save_to_path && !savedFolder.empty())
+        panel->setOutputFolder(QString::fromStdString(savedFolder));
+    if (startsInOverwriteMode(state.prefs))
+        panel->applyOutputModes({false, true, false});
 
     auto* filter = new AppEventFilter(infoWindow, &app);
     filter->setMainWindow(&window);

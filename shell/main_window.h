@@ -92,6 +92,8 @@ public:
     QWidget* listArea() const { return listArea_; }
     QWidget* listHint() const { return hint_; }
     QWidget* banner() const { return banner_; }
+    // The panel's content grew or shrank.
+    void panelContentChanged() { relayout(); }
 
     // The list tells the window its count and selection: toolbar states, the hint
     // picture and status part 0 follow.

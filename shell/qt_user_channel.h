@@ -24,6 +24,13 @@ public:
     explicit QtUserChannel(QWidget* window, ControlResolver controls = {},
                            ScrollHandler scroll = {});
 
+    // The controls and the scrolling of the window's parts that are plugged in
+    // after the window was made (the settings panel).
+    void setControls(ControlResolver controls, ScrollHandler scroll) {
+        controls_ = std::move(controls);
+        scroll_ = std::move(scroll);
+    }
+
     // The one log window of the process, shared by every channel.
     static void setInfoWindow(InfoWindow* window);
 
