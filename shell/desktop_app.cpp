@@ -74,7 +74,7 @@ SettingsPanel* installSettingsPanel(MainWindow& window, DesktopState& state,
             return std::nullopt;
         return panel->collect(p.record, *p.services, p.profiles);
     });
-    MainWindow::RunPorts ports;
+    MainWindow::RunPorts ports = window.runPorts();
     ports.outputForm = [panel] { return panel->outputForm(); };
     ports.outputModes = [panel] { return panel->outputModes(); };
     ports.applyOutputModes = [panel](const OutputModeState& m) { panel->applyOutputModes(m); };

@@ -123,6 +123,7 @@ public:
         std::function<void(const OutputModeState&)> applyOutputModes;
     };
     void setRunPorts(RunPorts ports) { runPorts_ = std::move(ports); }
+    const RunPorts& runPorts() const { return runPorts_; }
     // "开始处理": the checks, then the run with the progress window.
     void startBatch();
     ProgressWindow* progressWindow() const { return progressWindow_; }

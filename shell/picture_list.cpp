@@ -654,7 +654,8 @@ void attachPictureList(MainWindow& window, PictureList& list) {
                      });
     QObject::connect(&window, &MainWindow::runEnded, &list,
                      [&list] { list.setRunInProgress(false); });
-    MainWindow::RunPorts ports;
+    // The settings panel fills the output ports; the list gives the pictures.
+    MainWindow::RunPorts ports = window.runPorts();
     ports.items = [&list] { return list.store().runItems(); };
     window.setRunPorts(std::move(ports));
 }

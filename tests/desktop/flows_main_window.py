@@ -24,7 +24,9 @@ def toolbar_buttons(app, frame):
     found = {}
     for role in ("push button", "check box", "toggle button"):
         for acc in app.find_all(role, within=frame):
-            if acc.name in TOOLBAR:
+            # The settings panel has its own "开始处理", below the toolbar.
+            if acc.name in TOOLBAR and (acc.name not in found or
+                                        extents(acc).y < extents(found[acc.name]).y):
                 found[acc.name] = acc
     return found
 
