@@ -1,8 +1,13 @@
 #include "tools/tool_output.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include "batch/batch_run.h"
 #include "batch/png8.h"
 #include "services/ascii_text.h"
 #include "services/atomic_file.h"
+#include "services/user_channel.h"
 #include "tools/tool_texts.h"
 
 namespace rz {
@@ -57,6 +62,37 @@ std::optional<std::string> writePictureFile(MagickWand* wand, const std::string&
     if (writeFileAtomically(path, {reinterpret_cast<const char*>(blob.get()), length}, &error))
         return std::nullopt;
     return formatText(kLibraryWriteFailedText, error.c_str(), path.c_str());
+}
+
+SourceReplace replaceToolSource(MagickWand* wand, const std::string& path,
+                                const std::optional<FileIdentity>& read, std::string& failureText) {
+    if (isWriteProtected(path)) {
+        logInfo(writeProtectedSourceText(path));
+        return SourceReplace::LeftAlone;
+    }
+    size_t length = 0;
+    MagickBlobPtr blob(MagickGetImageBlob(wand, &length));
+    if (!blob || length == 0) {
+        failureText =
+            formatText(kLibraryWriteFailedText, takeMagickException(wand).c_str(), path.c_str());
+        return SourceReplace::Failed;
+    }
+    PendingFile file;
+    int err = 0;
+    if (file.open(path, err) &&
+        file.write({reinterpret_cast<const char*>(blob.get()), length}, err) &&
+        file.replace(path, err, read, true))
+        return SourceReplace::Replaced;
+    if (err == ESTALE) {
+        logInfo("图片处理后保存时, 原图在处理期间被其他程序修改, 没有覆盖:\r\n" + path);
+        return SourceReplace::LeftAlone;
+    }
+    if (err == EACCES && isWriteProtected(path)) {
+        logInfo(writeProtectedSourceText(path));
+        return SourceReplace::LeftAlone;
+    }
+    failureText = formatText(kLibraryWriteFailedText, std::strerror(err), path.c_str());
+    return SourceReplace::Failed;
 }
 
 std::optional<std::string> writeToolPng8(MagickWand* wand, int colours, const std::string& path) {

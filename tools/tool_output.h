@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "services/atomic_file.h"
 #include "services/magick_handles.h"
 
 namespace rz {
@@ -34,6 +35,15 @@ void layOnWhite(MagickWand* wand, bool alphaOff);
 // Writes the wand's current image in its set format through a blob into `path`
 // (atomically). On failure, the text of the error box that ends the run.
 std::optional<std::string> writePictureFile(MagickWand* wand, const std::string& path);
+
+// Writes the wand's current image over the source it was read from, in its set
+// format. A source that is write-protected, or that is no longer the file that
+// was read (`read`), is left alone with a line in the information log: the
+// user's "keep this", or another program's newer file. A failed write gives
+// the text of the error box that ends the run.
+enum class SourceReplace { Replaced, LeftAlone, Failed };
+SourceReplace replaceToolSource(MagickWand* wand, const std::string& path,
+                                const std::optional<FileIdentity>& read, std::string& failureText);
 
 // Writes a palette PNG with `colours` colours. On failure, the text of the
 // error box that ends the run.

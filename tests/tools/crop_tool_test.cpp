@@ -330,6 +330,25 @@ TEST_F(CropToolTest, OverwriteLeavesADecodablePictureInTheSourceFormat) {
               (std::vector<std::string>{"clear.png", "photo.jpg", "still.gif"}));
 }
 
+TEST_F(CropToolTest, OverwriteLeavesAWriteProtectedSourceAlone) {
+    writeSolid(source.file("keep.jpg"), "JPEG", 50, 50);
+    std::filesystem::permissions(source.file("keep.jpg"), std::filesystem::perms::owner_read |
+                                                              std::filesystem::perms::group_read |
+                                                              std::filesystem::perms::others_read);
+    const std::string before = test::readTestFile(source.file("keep.jpg"));
+    CropForm f = folderForm();
+    f.saveMode = CropSaveMode::Overwrite;
+    auto jobs = checkCropStart(f, channel);
+    ASSERT_TRUE(jobs.has_value());
+    const auto results = runAll(*jobs, cropOutputOf(f), channel);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].status, ToolPictureStatus::Skipped);
+    EXPECT_EQ(test::readTestFile(source.file("keep.jpg")), before);
+    EXPECT_EQ(channel.logs(),
+              std::vector<std::string>{"图片处理后保存时, 原图是只读文件, 没有覆盖:\r\n" +
+                                       source.file("keep.jpg")});
+}
+
 TEST_F(CropToolTest, AnimatedGifIsRefusedAndLeftAlone) {
     test::writeTestFile(source.file("moving.gif"), test::animatedGifBytes());
     const std::string before = test::readTestFile(source.file("moving.gif"));

@@ -169,6 +169,10 @@ ToolPictureResult cropOne(const ToolFile& job, const CropOutput& output) {
     const std::string target =
         output.overwrite ? job.source
                          : chooseToolOutputName(cropCandidateName(job, output), extension);
+    // What was read, so that a file another program put there meanwhile is not
+    // replaced by the old picture's crop.
+    const std::optional<FileIdentity> read =
+        output.overwrite ? identityOf(job.source) : std::nullopt;
     MagickWandPtr picture = cropPicture(job.source, output.settings);
     if (!picture)
         return result;
@@ -182,7 +186,20 @@ ToolPictureResult cropOne(const ToolFile& job, const CropOutput& output) {
             MagickSetImageCompression(w, JPEGCompression);
             MagickSetImageCompressionQuality(w, 100);
         }
-        failure = writePictureFile(w, target);
+        if (output.overwrite) {
+            std::string text;
+            switch (replaceToolSource(w, target, read, text)) {
+                case SourceReplace::Replaced:
+                    break;
+                case SourceReplace::LeftAlone:
+                    return result;
+                case SourceReplace::Failed:
+                    failure = std::move(text);
+                    break;
+            }
+        } else {
+            failure = writePictureFile(w, target);
+        }
     } else {
         const CropSettings& s = output.settings;
         if (s.toJpg() || !s.keepTransparency) {
