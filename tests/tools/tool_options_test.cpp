@@ -5,7 +5,10 @@
 
 #include "support/temp_folder.h"
 #include "tools/convert/convert_options.h"
+#include "tools/crop/crop_settings.h"
+#include "tools/join/join_settings.h"
 #include "tools/png/png_options.h"
+#include "tools/slice/slice_settings.h"
 #include "tools/source_formats.h"
 
 namespace rz {
@@ -53,6 +56,67 @@ TEST(ToolOptionsTest, StoringKeepsTheValuesAndTheColourRule) {
     EXPECT_EQ(back.keepExtension, 1);
     std::string text;
     EXPECT_TRUE(store.readText(StoreKey::Main, "convert_format", 260, text));
+}
+
+TEST(ToolOptionsTest, CropJoinAndSliceFieldsAndChoicesReadByTheirRanges) {
+    test::TempFolder folder;
+    PreferencesStore store(folder.path());
+    const std::pair<const char*, std::int32_t> stored[] = {
+        {"crop_source_type", 2},
+        {"crop_mode", 3},
+        {"crop_align", 5},
+        {"crop_fixed_width", 9999},
+        {"crop_fixed_height", 10000},
+        {"crop_percent_width", 0},
+        {"crop_percent_height", 100},
+        {"crop_side_unit", 1},
+        {"crop_side_fixed_left", 0},
+        {"crop_side_percent_top", 101},
+        {"join_layout", 0},
+        {"join_close_preview", 2},
+        {"join_space", 129},
+        {"join_width_or_height_value", 640},
+        {"slice_horizontal", 5},
+        {"slice_horizontal_avg_value", 1000},
+        {"slice_vertical_pixel", 1},
+        {"slice_vertical_pixel_value", 250},
+    };
+    for (const auto& [name, value] : stored)
+        store.writeNumber(StoreKey::Main, name, value);
+    const CropSettings crop = loadCropSettings(store);
+    EXPECT_EQ(crop.sourceType, 0);  // only 1 is the list
+    EXPECT_EQ(crop.mode, 3);
+    EXPECT_EQ(crop.anchor, 0);
+    EXPECT_EQ(crop.fixedWidth, "9999");
+    EXPECT_EQ(crop.fixedHeight, "");
+    EXPECT_EQ(crop.percentWidth, "");
+    EXPECT_EQ(crop.percentHeight, "100");
+    EXPECT_EQ(crop.marginUnit, 1);
+    EXPECT_EQ(crop.pixelLeft, "0");  // pixel margins take 0..9999
+    EXPECT_EQ(crop.percentTop, "");
+    EXPECT_EQ(crop.loadFormats, 15);  // not stored: the default
+    const JoinSettings join = loadJoinSettings(store);
+    EXPECT_FALSE(join.vertical());  // any stored value but 1 lays them side by side
+    EXPECT_EQ(join.previewOff, 0);
+    EXPECT_EQ(join.spacing, 0);
+    EXPECT_EQ(join.customSize, "640");
+    const SliceSettings slice = loadSliceSettings(store);
+    EXPECT_EQ(slice.horizontal, 1);
+    EXPECT_EQ(slice.horizontalCount, "");
+    EXPECT_FALSE(slice.horizontalUsesPixels());  // neither radio stored: by count
+    EXPECT_TRUE(slice.verticalUsesPixels());
+    EXPECT_EQ(slice.savePage, 1);
+
+    // Stored back, an empty field becomes 0 and the fields keep their digits.
+    ASSERT_TRUE(storeCropSettings(store, crop));
+    std::int32_t n = -1;
+    EXPECT_TRUE(store.readNumber(StoreKey::Main, "crop_fixed_height", n));
+    EXPECT_EQ(n, 0);
+    EXPECT_TRUE(store.readNumber(StoreKey::Main, "crop_fixed_width", n));
+    EXPECT_EQ(n, 9999);
+    EXPECT_EQ(cropOptionTable().size(), 24u);
+    EXPECT_EQ(joinOptionTable().size(), 12u);
+    EXPECT_EQ(sliceOptionTable().size(), 17u);
 }
 
 TEST(ToolOptionsTest, SetTakesValuesInRangeAndNamesWhatItRefuses) {
@@ -118,7 +182,8 @@ TEST(ToolOptionsTest, HelpListsEveryOptionWithRangeAndDefault) {
     EXPECT_NE(help.find("convert_quality=10..100\n"), std::string::npos);
     EXPECT_NE(help.find("（默认: 90）"), std::string::npos);
     const std::string pngHelp = toolOptionsHelp(pngOptionTable(), PngToolSettings{});
-    EXPECT_NE(pngHelp.find("png_zoom_1=0|1|2（0 图片缩小，1 图片放大，2 图片缩放）"), std::string::npos);
+    EXPECT_NE(pngHelp.find("png_zoom_1=0|1|2（0 图片缩小，1 图片放大，2 图片缩放）"),
+              std::string::npos);
     EXPECT_NE(pngHelp.find("（默认: 空）"), std::string::npos);
 }
 
