@@ -54,6 +54,10 @@ BalloonHint::BalloonHint(QWidget* control, const QString& title, HintIcon icon, 
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);
+    // Screen readers and window tools see the hint by what it says.
+    setWindowTitle(title.isEmpty() ? text : title);
+    setAccessibleName(title.isEmpty() ? text : title);
+    setAccessibleDescription(text);
 }
 
 void BalloonHint::showAt(const QPoint& anchor) {
