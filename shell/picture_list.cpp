@@ -108,7 +108,9 @@ QVariant PictureListModel::data(const QModelIndex& index, int role) const {
     }
     if (role == Qt::DecorationRole && index.column() == 0 && showIcons_) {
         auto it = thumbnails_.find(qs(r.path));
-        return it != thumbnails_.end() ? it.value() : placeholderIcon(r.formatCode);
+        if (it != thumbnails_.end())
+            return it.value();
+        return placeholderIcon(r.formatCode);
     }
     return {};
 }
@@ -125,7 +127,7 @@ void PictureListModel::setShowIcons(bool show) {
         emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DecorationRole});
 }
 
-void PictureListModel::setThumbnail(int row, const QPixmap& icon) {
+void PictureListModel::setThumbnail(int row, const QImage& icon) {
     thumbnails_.insert(qs(store_.at(static_cast<std::size_t>(row)).path), icon);
     rowChanged(row);
 }
@@ -150,7 +152,7 @@ void PictureListModel::showAppended() {
 void PictureListModel::resetAll() {
     beginResetModel();
     // Thumbnails of pictures no longer listed are let go.
-    QHash<QString, QPixmap> kept;
+    QHash<QString, QImage> kept;
     for (std::size_t i = 0; i < store_.size(); ++i) {
         auto it = thumbnails_.find(qs(store_.at(i).path));
         if (it != thumbnails_.end())
@@ -543,23 +545,28 @@ void PictureList::wakeWorker() {
     for (std::size_t i = 0; i < store_.size(); ++i) {
         const PictureRecord& r = store_.at(i);
         if (!r.thumbnailDone)
-            jobs.push_back({r.path, r.mirror, r.angle, generation_});
+            jobs.push_back({i, r.path, r.mirror, r.angle, generation_});
     }
     lastDone_ = static_cast<int>(store_.size() - jobs.size());
     worker_->request(std::move(jobs));
 }
 
-void PictureList::onThumbnail(const QString& path, int mirror, int angle, quint64 generation,
-                              int result, const QImage& icon) {
+void PictureList::onThumbnail(qulonglong row, const QString& path, int mirror, int angle,
+                              quint64 generation, int result, const QImage& icon) {
     // Made after thumbnails were switched off, for a picture removed meanwhile,
     // or for a turn that changed since: not wanted any more.
     if (generation != generation_ || !thumbnailsOn())
         return;
     const std::string p = path.toStdString();
-    for (std::size_t i = 0; i < store_.size(); ++i) {
+    // Usually still where it was asked for; after a removal it moved up.
+    std::size_t i = static_cast<std::size_t>(row);
+    if (i >= store_.size() || store_.at(i).path != p) {
+        i = 0;
+        while (i < store_.size() && store_.at(i).path != p)
+            ++i;
+    }
+    if (i < store_.size()) {
         PictureRecord& r = store_.at(i);
-        if (r.path != p)
-            continue;
         if (r.mirror != mirror || r.angle != angle)
             return;
         r.thumbnailDone = true;
@@ -569,7 +576,7 @@ void PictureList::onThumbnail(const QString& path, int mirror, int angle, quint6
             logInfo("不支持gif动画图片:\r\n" + p);
         if (result == 1) {
             r.imageIndex = static_cast<int>(i);
-            model_->setThumbnail(static_cast<int>(i), QPixmap::fromImage(icon));
+            model_->setThumbnail(static_cast<int>(i), icon);
         }
         ++lastDone_;
         return;

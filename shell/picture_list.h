@@ -38,7 +38,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     void setShowIcons(bool show);
-    void setThumbnail(int row, const QPixmap& icon);
+    void setThumbnail(int row, const QImage& icon);
     void clearThumbnails();
     bool hasThumbnail(const std::string& path) const;
     // The views see the store's records as far as they were told: records the
@@ -49,7 +49,7 @@ public:
 
 private:
     PictureStore& store_;
-    QHash<QString, QPixmap> thumbnails_;  // by path
+    QHash<QString, QImage> thumbnails_;  // by path
     bool showIcons_ = true;
     int shown_ = 0;
 };
@@ -106,8 +106,8 @@ private:
     void afterChange();
     void refreshStatus();
     void wakeWorker();
-    void onThumbnail(const QString& path, int mirror, int angle, quint64 generation, int result,
-                     const QImage& icon);
+    void onThumbnail(qulonglong row, const QString& path, int mirror, int angle, quint64 generation,
+                     int result, const QImage& icon);
     void showContextMenu(const QPoint& globalPos);
     void applyViewMode();
 

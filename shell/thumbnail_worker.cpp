@@ -67,10 +67,11 @@ void ThumbnailWorker::threadMain(std::stop_token stop) {
         ListIconImage pixels;
         const int result = makeListIcon(job.path, job.mirror, job.angle, pixels);
         QImage icon;
+        // 16-bit colour: a list of 20000 icons then needs 370 MB, not 740.
         if (result == 1 && pixels.width > 0)
             icon = QImage(pixels.rgba.data(), pixels.width, pixels.height, pixels.width * 4,
                           QImage::Format_RGBA8888)
-                       .copy();
+                       .convertToFormat(QImage::Format_RGB16);
         int pending;
         {
             std::lock_guard<std::mutex> hold(lock_);
@@ -78,8 +79,8 @@ void ThumbnailWorker::threadMain(std::stop_token stop) {
             pending = static_cast<int>(jobs_.size()) + inHand_;
         }
         // Signals from this thread are queued to the receivers on the GUI thread.
-        emit thumbnailMade(QString::fromStdString(job.path), job.mirror, job.angle, job.generation,
-                           result, icon);
+        emit thumbnailMade(job.row, QString::fromStdString(job.path), job.mirror, job.angle,
+                           job.generation, result, icon);
         emit pendingChanged(pending);
     }
 }

@@ -19,6 +19,7 @@
 namespace rz {
 
 struct ThumbnailJob {
+    std::size_t row = 0;  // where the picture was when asked for; checked on the answer
     std::string path;
     int mirror = 0;
     int angle = 0;
@@ -42,8 +43,8 @@ public:
 
 signals:
     // `result`: 1 made, 0 unreadable, -1 animated GIF. Queued to the GUI thread.
-    void thumbnailMade(QString path, int mirror, int angle, quint64 generation, int result,
-                       QImage icon);
+    void thumbnailMade(qulonglong row, QString path, int mirror, int angle, quint64 generation,
+                       int result, QImage icon);
     // Jobs left (waiting and in hand); 0 when the pass is over.
     void pendingChanged(int pending);
 
