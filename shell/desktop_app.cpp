@@ -74,6 +74,10 @@ SettingsPanel* installSettingsPanel(MainWindow& window, DesktopState& state,
             return std::nullopt;
         return panel->collect(p.record, *p.services, p.profiles);
     });
+    window.setCommandHandler(cmd::UnitPixels, [panel] { panel->switchUnit(false); });
+    window.setCommandHandler(cmd::UnitPercent, [panel] { panel->switchUnit(true); });
+    window.setCommandHandler(cmd::CompressByQuality, [panel] { panel->switchCompression(false); });
+    window.setCommandHandler(cmd::CompressBySize, [panel] { panel->switchCompression(true); });
     MainWindow::RunPorts ports = window.runPorts();
     ports.outputForm = [panel] { return panel->outputForm(); };
     ports.outputModes = [panel] { return panel->outputModes(); };

@@ -850,6 +850,14 @@ void SettingsPanel::attachScrollArea(QScrollArea* area) {
     area_ = area;
     area->verticalScrollBar()->setSingleStep(kLineStep);
     area->viewport()->installEventFilter(this);
+    // A list or slider under the pointer would take the wheel and change its
+    // value while the user only meant to scroll; unless it has the focus, the
+    // wheel scrolls the panel.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (qobject_cast<QComboBox*>(w) || qobject_cast<QSlider*>(w)) {
+            w->setFocusPolicy(Qt::StrongFocus);
+            w->installEventFilter(this);
+        }
     restack();
 }
 
@@ -1657,7 +1665,11 @@ void SettingsPanel::fieldLeft(QLineEdit* field) {
 }
 
 bool SettingsPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (area_ && watched == area_->viewport() && event->type() == QEvent::Wheel) {
+    const bool wheelForPanel =
+        area_ && (watched == area_->viewport() ||
+                  ((qobject_cast<QComboBox*>(watched) || qobject_cast<QSlider*>(watched)) &&
+                   !static_cast<QWidget*>(watched)->hasFocus()));
+    if (area_ && event->type() == QEvent::Wheel && wheelForPanel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         QScrollBar* bar = area_->verticalScrollBar();
         const int notches = wheel->angleDelta().y() / 120;

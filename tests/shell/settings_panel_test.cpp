@@ -7,9 +7,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <fstream>
 
 #include "shell/help_popup.h"
@@ -498,6 +501,35 @@ TEST_F(Panel, AShownRecordCollectsBackUnchanged) {
     settingsText(shown, a);
     settingsText(collected, b);
     EXPECT_EQ(b, a);
+}
+
+// The panel scrolls by its own steps, and a list under the pointer does not
+// swallow the wheel.
+TEST_F(Panel, TheWheelScrollsFiftyPixelsANotch) {
+    panel->hide();
+    QScrollArea area;
+    area.resize(260, 300);
+    area.setWidget(panel.get());
+    panel->attachScrollArea(&area);
+    area.show();
+    panel->showSettings(everyOption(""));
+    QScrollBar* bar = area.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 200);
+    EXPECT_EQ(bar->singleStep(), SettingsPanel::kLineStep);
+    auto wheel = [](QWidget* target, int delta) {
+        QWheelEvent e(QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &e);
+    };
+    wheel(area.viewport(), -120);
+    EXPECT_EQ(bar->value(), 50);
+    const int mode = panel->resizeModeList()->currentIndex();
+    wheel(panel->resizeModeList(), -240);
+    EXPECT_EQ(bar->value(), 150);
+    EXPECT_EQ(panel->resizeModeList()->currentIndex(), mode);
+    wheel(area.viewport(), 120);
+    EXPECT_EQ(bar->value(), 100);
+    area.takeWidget();
 }
 
 TEST_F(Panel, EveryControlHasAnAccessibleNameAndTheHelpTableIsFilled) {
