@@ -18,9 +18,11 @@
 #include "services/user_channel.h"
 #include "shell/app_event_filter.h"
 #include "shell/commands.h"
+#include "shell/convert_tool_window.h"
 #include "shell/info_window.h"
 #include "shell/main_window.h"
 #include "shell/picture_list.h"
+#include "shell/png_tool_window.h"
 #include "shell/qt_user_channel.h"
 #include "shell/settings_panel.h"
 
@@ -163,6 +165,21 @@ int runDesktopProgram(int argc, char** argv) {
 
     auto* list = new PictureList(state, channel);
     attachPictureList(window, *list);
+
+    // Each tool window is made the first time it is opened and afterwards only
+    // hidden and shown; they go before the main window does.
+    std::unique_ptr<ConvertToolWindow> convertTool;
+    std::unique_ptr<PngToolWindow> pngTool;
+    window.setCommandHandler(cmd::ConvertTool, [&] {
+        if (!convertTool)
+            convertTool = std::make_unique<ConvertToolWindow>(&window, userPreferences());
+        convertTool->openTool();
+    });
+    window.setCommandHandler(cmd::PngTool, [&] {
+        if (!pngTool)
+            pngTool = std::make_unique<PngToolWindow>(&window, userPreferences());
+        pngTool->openTool();
+    });
 
     window.placeOnScreen(QGuiApplication::primaryScreen());
     window.show();
