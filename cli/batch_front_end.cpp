@@ -5,6 +5,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -26,6 +27,7 @@
 #include "core/settings/panel_state.h"
 #include "core/settings/processing_settings.h"
 #include "net/reports.h"
+#include "services/atomic_file.h"
 #include "services/image_library.h"
 #include "services/preferences_store.h"
 #include "services/program_folders.h"
@@ -86,8 +88,9 @@ public:
         return true;
     }
 
-    // False when something could not be added; a walk that met an over-long
-    // path ends the program, as in the desktop program.
+    // False when something could not be added. A walk that meets an over-long
+    // path stops adding (the desktop program ends there; a script gets an exit
+    // status and nothing processed instead, see `metOverlongPath`).
     bool addPath(const std::string& given, bool recursive) {
         std::error_code ec;
         std::string path = std::filesystem::absolute(given, ec).lexically_normal().string();
@@ -105,25 +108,36 @@ public:
     }
 
     const std::vector<RunItem>& items() const { return items_; }
+    bool metOverlongPath() const { return overlong_; }
 
 private:
     bool addFolder(const std::string& folder, bool recursive) {
+        if (overlong_)
+            return false;
         if (refuseRootInMainPicker(channel_, folder))
             return false;
+        // Every line the walk logs is a name it left out (one GBK cannot hold).
+        const long logsBefore = channel_.logCount();
         PathList folders{folder};
-        if (recursive &&
-            collectSubfolders(channel_, folder, folders, true) == WalkResult::PathTooLong)
-            exitAfterOverlongPath();
         PathList pictures;
-        for (const std::string& f : folders)
-            if (collectPictures(channel_, f, pictures) == WalkResult::PathTooLong)
-                exitAfterOverlongPath();
+        if (recursive &&
+            collectSubfolders(channel_, folder, folders, true) == WalkResult::PathTooLong) {
+            overlong_ = true;
+            return false;
+        }
+        for (const std::string& f : folders) {
+            if (collectPictures(channel_, f, pictures) == WalkResult::PathTooLong) {
+                overlong_ = true;
+                return false;
+            }
+        }
+        const bool nothingLeftOut = channel_.logCount() == logsBefore;
         if (pictures.empty()) {
             channel_.showMessage("在[" + folder + "]中没有找到可处理的图片。", "提示",
                                  MessageIcon::Warning, MessageButtons::Ok);
-            return true;
+            return nothingLeftOut;
         }
-        bool all = true;
+        bool all = nothingLeftOut;
         for (const std::string& p : pictures)
             all &= addPicture(p, relativeFolder(folder, p));
         return all;
@@ -131,6 +145,7 @@ private:
 
     ConsoleChannel& channel_;
     bool parseFileFormat_;
+    bool overlong_ = false;
     std::set<std::string> seen_;
     std::vector<RunItem> items_;
 };
@@ -163,9 +178,37 @@ private:
     ReportFile& report_;
 };
 
+constexpr off_t kMaxSettingsFileBytes = 1024 * 1024;
+
+// A settings file is a few hundred bytes of "key=value" lines. Anything else
+// given as one (a picture, a folder, a device, a pipe, an empty file) would run
+// with the built-in values, which under --overwrite re-encodes every original:
+// it is refused, with the reason. Empty when the file may be read (a missing
+// file has its own message).
+std::string settingsFileProblem(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return {};
+    if (!S_ISREG(st.st_mode))
+        return "这不是一个普通文件。";
+    if (st.st_size > kMaxSettingsFileBytes)
+        return "文件大于 1 MB，不可能是设置文件。";
+    std::string bytes;
+    if (!readWholeFile(path, bytes))
+        return {};
+    if (!holdsSettingsKey(bytes))
+        return "文件中没有任何图片处理设置项。";
+    return {};
+}
+
 bool loadRunSettings(const BatchCommand& command, ProcessingSettings& s, ConsoleChannel& channel) {
     if (command.settingsFile.empty())
         return loadStartupSettings(s, channel);
+    if (const std::string problem = settingsFileProblem(command.settingsFile); !problem.empty()) {
+        channel.showMessage("不是有效的图片处理设置文件:[" + command.settingsFile + "]\n" + problem,
+                            "提示", MessageIcon::Error, MessageButtons::Ok);
+        return false;
+    }
     s = ProcessingSettings{};
     if (!loadSettings(s, command.settingsFile)) {
         channel.showMessage("无法读取图片处理设置文件:[" + command.settingsFile + "]", "提示",
@@ -189,7 +232,7 @@ std::shared_ptr<const std::string> loadProfilesFor(ProcessingSettings& s, Consol
 }  // namespace
 
 int runBatchCommand(const BatchCommand& command, const StartupPreferences& startup,
-                    ConsoleChannel& channel) {
+                    PreferencesStore& store, ConsoleChannel& channel) {
     ProcessingSettings record;
     if (!loadRunSettings(command, record, channel))
         return kExitNothingStarted;
@@ -201,6 +244,12 @@ int runBatchCommand(const BatchCommand& command, const StartupPreferences& start
     bool allAdded = true;
     for (const std::string& path : command.paths)
         allAdded &= list.addPath(path, command.recursive);
+    if (list.metOverlongPath()) {
+        // The walk has shown why; a run without the pictures past that path
+        // would silently leave them out.
+        channel.line("没有开始处理：文件夹中有超过长度限制的路径。");
+        return kExitNothingStarted;
+    }
     if (list.items().empty()) {
         channel.line("没有可处理的图片。");
         return kExitNothingStarted;
@@ -209,7 +258,7 @@ int runBatchCommand(const BatchCommand& command, const StartupPreferences& start
     // The same checks as the settings panel gets, over the file's values.
     // Screen DPI for point sizes stays at 96: there is no screen here.
     auto fonts = std::make_shared<const FontCatalogue>(
-        FontCatalogue::fromSystem(fontMappings(userPreferences())));
+        FontCatalogue::fromSystem(fontMappings(store)));
     LibraryCollectServices services(fonts, 96);
     const ShownFontList fontList{fonts->fontListOrder(), [&](std::string_view name) {
                                      return !fonts->resolveFamily(name).empty();
@@ -222,7 +271,7 @@ int runBatchCommand(const BatchCommand& command, const StartupPreferences& start
     form.overwriteTicked = command.overwrite;
     form.outputFolderText = command.outputFolder;
     form.keepStructureTicked = command.keepStructure;
-    auto started = startBatchRun(form, list.items(), channel, collect, userPreferences(), false);
+    auto started = startBatchRun(form, list.items(), channel, collect, store, false);
     if (!started)
         return kExitNothingStarted;
     RunOptions& options = started->options;
@@ -255,14 +304,18 @@ int runBatchCommand(const BatchCommand& command, const StartupPreferences& start
     if (!reportWhole)
         channel.line("报告文件写入失败：" + command.reportFile);
 
+    // The last line carries the counts, so that a run in which every picture
+    // failed does not read as a success.
+    const std::string counts = "成功 " + std::to_string(outcome.written) + " 张，失败 " +
+                               std::to_string(outcome.failed) + " 张";
     if (outcome.stopped) {
         channel.line("已停止：处理了 " + std::to_string(outcome.written + outcome.failed) +
-                     " 张图片。");
+                     " 张图片（" + counts + "）。");
         return kExitSomeFailed;
     }
-    channel.line("图片批量处理已完成");
     if (!options.overwrite)
         channel.line("处理后的图片保存在：" + options.outputFolder);
+    channel.line("图片批量处理已完成：" + counts + "。");
     return outcome.failed == 0 && allAdded && reportWhole ? kExitAllWritten : kExitSomeFailed;
 }
 
@@ -308,13 +361,17 @@ int batchMain(int argc, char** argv) {
         channel.line(imageLibraryFailureText(ProgramFolder()));
         return kExitNothingStarted;
     }
+    // The desktop program's preferences are read, never written: like config.dat
+    // they belong to the desktop program.
+    PreferencesStore desktopPreferences(PreferencesStore::defaultFolder(),
+                                        PreferencesStore::Access::ReadOnly);
     const char* home = std::getenv("HOME");
     StartupPreferences startup = loadStartupPreferences(
-        userPreferences(), home ? std::string(home) : ProgramFolder(), channel);
+        desktopPreferences, home ? std::string(home) : ProgramFolder(), channel);
     startReportingClient();
     ReportSender reports;
     setProcessReportSender(&reports);
-    int status = runBatchCommand(command, startup, channel);
+    int status = runBatchCommand(command, startup, desktopPreferences, channel);
     setProcessReportSender(nullptr);
     setProcessChannel(nullptr);
     return status;

@@ -15,7 +15,7 @@ inline constexpr int kExitNothingStarted = 2;
 
 // Runs a parsed command; the image library must be started.
 int runBatchCommand(const BatchCommand& command, const StartupPreferences& startup,
-                    ConsoleChannel& channel);
+                    PreferencesStore& store, ConsoleChannel& channel);
 
 // The whole program: arguments, start-up, run. Returns the exit status.
 int batchMain(int argc, char** argv);

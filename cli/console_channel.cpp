@@ -58,7 +58,16 @@ void ConsoleChannel::showTimedBalloonHint(ControlId control, std::string_view ti
 }
 
 void ConsoleChannel::logInfo(std::string_view text) {
+    {
+        std::lock_guard guard(lock_);
+        ++logs_;
+    }
     write(text);
+}
+
+long ConsoleChannel::logCount() const {
+    std::lock_guard guard(lock_);
+    return logs_;
 }
 
 void ConsoleChannel::revealFile(const std::string& path) {

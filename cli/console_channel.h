@@ -31,11 +31,15 @@ public:
     // One line of its own (progress, summaries).
     void line(std::string_view text);
 
+    // How many information log lines were written so far.
+    long logCount() const;
+
 private:
     void write(std::string_view text);
 
     std::FILE* out_;
-    std::mutex lock_;
+    mutable std::mutex lock_;
+    long logs_ = 0;
 };
 
 }  // namespace rz

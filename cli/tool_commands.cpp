@@ -137,6 +137,13 @@ bool finishRun(const PictureRunOutcome& outcome, const std::string& shownFolder,
     return true;
 }
 
+// A walk met a path over the limit and has shown why: this source is not
+// processed (a run without the pictures past that path would silently leave
+// them out), and neither is any after it.
+int overlongPathStatus(const CommandTally& tally) {
+    return tally.started == 0 ? kExitNothingStarted : kExitSomeFailed;
+}
+
 // A folder a tool can start from: not the root (the tools' pickers refuse it).
 bool acceptSourceFolder(const std::string& folder, ConsoleChannel& channel) {
     return !refuseRootInToolPicker(channel, folder);
@@ -161,7 +168,7 @@ int runConvert(const ToolCommandLine& command, ConsoleChannel& channel) {
         std::vector<ToolFile> files;
         ToolFilesOutcome gathered = gatherConvertFiles(form, channel, interrupt.token(), files);
         if (gathered == ToolFilesOutcome::PathTooLong)
-            exitAfterOverlongPath();
+            return overlongPathStatus(tally);
         if (gathered != ToolFilesOutcome::Ready) {
             tally.trouble = true;
             if (gathered == ToolFilesOutcome::Stopped)
@@ -202,7 +209,7 @@ int runPng(const ToolCommandLine& command, ConsoleChannel& channel) {
         std::vector<ToolFile> files;
         ToolFilesOutcome gathered = gatherPngFiles(form, channel, interrupt.token(), files);
         if (gathered == ToolFilesOutcome::PathTooLong)
-            exitAfterOverlongPath();
+            return overlongPathStatus(tally);
         if (gathered != ToolFilesOutcome::Ready) {
             tally.trouble = true;
             if (gathered == ToolFilesOutcome::Stopped)

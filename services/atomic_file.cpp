@@ -315,6 +315,11 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, Atomic
 }
 
 bool readWholeFile(const std::string& path, std::string& out) {
+    // Only a regular file has an end: a device (/dev/zero) or a pipe would be
+    // read until memory runs out, or forever.
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;

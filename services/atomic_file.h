@@ -95,7 +95,7 @@ bool commitTemporaryFile(const std::string& temporary, const std::string& target
                          std::string* error = nullptr);
 void discardTemporaryFile(const std::string& temporary);
 
-// Whole file into memory; false when it cannot be read.
+// Whole file into memory; false when it cannot be read or is not a regular file.
 bool readWholeFile(const std::string& path, std::string& out);
 
 }  // namespace rz

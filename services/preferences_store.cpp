@@ -159,7 +159,8 @@ std::string storeText(const std::vector<StoreValue>& values) {
     return out;
 }
 
-PreferencesStore::PreferencesStore(std::string folder) : folder_(std::move(folder)) {}
+PreferencesStore::PreferencesStore(std::string folder, Access access)
+    : folder_(std::move(folder)), access_(access) {}
 
 std::string PreferencesStore::defaultFolder() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -189,7 +190,7 @@ std::vector<StoreValue> PreferencesStore::load(StoreKey key) const {
 }
 
 bool PreferencesStore::save(StoreKey key, const std::vector<StoreValue>& values) {
-    if (folder_.empty())
+    if (folder_.empty() || access_ == Access::ReadOnly)
         return false;
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);

@@ -47,8 +47,12 @@ struct StoreValue {
 
 class PreferencesStore {
 public:
+    // ReadOnly: every write fails and the files are never touched (the headless
+    // front end reads the desktop program's store but leaves it as it is).
+    enum class Access { ReadWrite, ReadOnly };
+
     // `folder` holds the store files; created on the first write.
-    explicit PreferencesStore(std::string folder);
+    explicit PreferencesStore(std::string folder, Access access = Access::ReadWrite);
 
     const std::string& folder() const { return folder_; }
     std::string filePath(StoreKey key) const;
@@ -79,6 +83,7 @@ private:
     bool put(StoreKey key, StoreValue value);
 
     std::string folder_;
+    Access access_;
     mutable std::mutex lock_;
 };
 

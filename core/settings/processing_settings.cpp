@@ -196,6 +196,22 @@ ProcessingSettings parseSettingsText(std::string_view bytes) {
     return s;
 }
 
+bool holdsSettingsKey(std::string_view bytes) {
+    bytes = bytes.substr(0, bytes.find('\0'));
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        std::size_t lf = bytes.find('\n', pos);
+        std::string_view line = bytes.substr(pos, lf == std::string_view::npos ? lf : lf - pos);
+        const std::size_t eq = line.find('=');
+        if (eq != std::string_view::npos && eq <= kMaxKeyBytes &&
+            findSettingsOption(line.substr(0, eq)))
+            return true;
+        if (lf == std::string_view::npos)
+            break;
+        pos = lf + 1;
+    }
+    return false;
+}
+
 bool settingsText(const ProcessingSettings& s, std::string& out) {
     std::string text;
     text.reserve(2048);

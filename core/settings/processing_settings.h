@@ -172,6 +172,10 @@ ProcessingSettings readerPresets();
 // The reader on bytes already in memory: presets, then every recognised line.
 ProcessingSettings parseSettingsText(std::string_view bytes);
 
+// True when at least one line of the text names an option of the record
+// ("key=..."): what tells a settings file from any other file.
+bool holdsSettingsKey(std::string_view bytes);
+
 // The writer's text (GBK, CR LF between lines, none after the last). False when a
 // text field cannot be stored: a character GBK cannot hold, or a line break, which
 // would split the line and corrupt every later key.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -226,6 +227,94 @@ TEST_F(BatchProgram, AKilledRunLeavesNothingTheNextRunDoesNotRemove) {
         run("--overwrite --settings '" + settingsFile("") + "' '" + dir.file("next") + "'");
     EXPECT_EQ(next.status, 0) << next.output;
     EXPECT_TRUE(scratchFoldersOf(victim.pid).empty());
+}
+
+TEST_F(BatchProgram, OnlyASettingsFileIsTakenAsOne) {
+    // Under --overwrite a run with the built-in values would re-encode every
+    // original, so anything that is not a settings file starts nothing.
+    const std::string original = test::solidPictureBytes(16, 8, "red", "PNG");
+    test::writeTestFile(dir.file("in/a.png"), original);
+    test::writeTestFile(dir.file("empty.sz"), "");
+    test::writeTestFile(dir.file("photo.sz"), test::solidPictureBytes(16, 8, "red", "JPEG"));
+    std::string noise(2 * 1024 * 1024, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<char>(i * 2654435761u >> 13);
+    test::writeTestFile(dir.file("noise.sz"), noise);
+    fs::create_directories(dir.file("folder.sz"));
+    ASSERT_EQ(mkfifo(dir.file("pipe.sz").c_str(), 0600), 0);
+    struct Case {
+        std::string path, reason;
+    };
+    const Case cases[] = {
+        {dir.file("empty.sz"), "文件中没有任何图片处理设置项。"},
+        {dir.file("photo.sz"), "文件中没有任何图片处理设置项。"},
+        {dir.file("noise.sz"), "文件大于 1 MB，不可能是设置文件。"},
+        {dir.file("folder.sz"), "这不是一个普通文件。"},
+        {dir.file("pipe.sz"), "这不是一个普通文件。"},
+        {"/dev/zero", "这不是一个普通文件。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Finished f = run("--overwrite --settings '" + c.path + "' '" + dir.file("in") + "'");
+        EXPECT_EQ(f.status, 2) << f.output;
+        EXPECT_NE(f.output.find("不是有效的图片处理设置文件:[" + c.path + "]\n" + c.reason),
+                  std::string::npos)
+            << f.output;
+    }
+    EXPECT_EQ(test::readTestFile(dir.file("in/a.png")), original);
+}
+
+TEST_F(BatchProgram, WalkProblemsShowInTheExitStatus) {
+    test::writeTestFile(dir.file("in/good.png"), test::solidPictureBytes(16, 8, "red", "PNG"));
+    // A name GBK cannot hold is left out with a message: not every picture was
+    // processed, so the run does not report success.
+    test::writeTestFile(dir.file("in/smile\xF0\x9F\x98\x80.png"),
+                        test::solidPictureBytes(16, 8, "red", "PNG"));
+    Finished skipped = run("--settings '" + settingsFile("") + "' --output '" + dir.file("out") +
+                           "' '" + dir.file("in") + "'");
+    EXPECT_EQ(skipped.status, 1) << skipped.output;
+    EXPECT_TRUE(fs::exists(dir.file("out/good.jpg")));
+    fs::remove(dir.file("in/smile\xF0\x9F\x98\x80.png"));
+    fs::remove(dir.file("out/good.jpg"));
+
+    // A path over the limit deep in the folder: reported, nothing processed.
+    const std::string deep = "in/" + std::string(200, 'd') + "/" + std::string(80, 'e');
+    test::writeTestFile(dir.file(deep + "/x.png"), test::solidPictureBytes(16, 8, "red", "PNG"));
+    Finished overlong = run("--recursive --settings '" + settingsFile("") + "' --output '" +
+                            dir.file("out") + "' '" + dir.file("in") + "'");
+    EXPECT_EQ(overlong.status, 2) << overlong.output;
+    EXPECT_NE(overlong.output.find("路径长度大于 259 个字符"), std::string::npos)
+        << overlong.output;
+    EXPECT_TRUE(fs::is_empty(dir.file("out")));
+}
+
+TEST_F(BatchProgram, TheDesktopsPreferencesAreLeftAlone) {
+    test::writeTestFile(dir.file("in/a.png"), test::solidPictureBytes(16, 8, "red", "PNG"));
+    const std::string arguments = "--settings '" + settingsFile("") + "' --output '" +
+                                  dir.file("out") + "' '" + dir.file("in") + "'";
+    // A user who never started the desktop program has no store afterwards.
+    EXPECT_EQ(run(arguments).status, 0);
+    EXPECT_FALSE(fs::exists(dir.file("home/.config/VendaroRurero")));
+    // One who did keeps it byte for byte.
+    const std::string store = dir.file("home/.config/VendaroRurero/VendaroRurero.store");
+    const std::string bytes = "# rorazere preferences 1\nn\tis_show_thumbnail\t0\n";
+    test::writeTestFile(store, bytes);
+    const auto before = fs::last_write_time(store);
+    EXPECT_EQ(run(arguments).status, 0);
+    EXPECT_EQ(test::readTestFile(store), bytes);
+    EXPECT_EQ(fs::last_write_time(store), before);
+}
+
+TEST_F(BatchProgram, TheLastLineCarriesTheCounts) {
+    test::writeTestFile(dir.file("in/good.png"), test::solidPictureBytes(16, 8, "red", "PNG"));
+    test::writeTestFile(dir.file("in/bad.png"), "\x89PNG\r\n\x1a\n broken");
+    test::writeTestFile(dir.file("in/worse.png"), "\x89PNG\r\n\x1a\n broken too");
+    Finished f = run("--quiet --settings '" + settingsFile("") + "' --output '" + dir.file("out") +
+                     "' '" + dir.file("in") + "'");
+    EXPECT_EQ(f.status, 1);
+    std::string last = f.output.substr(0, f.output.size() - 1);
+    last = last.substr(last.rfind('\n') + 1);
+    EXPECT_EQ(last, "图片批量处理已完成：成功 1 张，失败 2 张。");
 }
 
 }  // namespace
