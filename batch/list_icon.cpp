@@ -8,6 +8,7 @@
 #include "batch/header_info.h"
 #include "batch/picture_format.h"
 #include "services/colour_space.h"
+#include "services/picture_guard.h"
 #include "services/picture_reading.h"
 
 namespace rz {
@@ -83,7 +84,11 @@ int makeListIcon(const std::string& path, int mirror, int angle, ListIconImage& 
         if (hint)
             MagickSetOption(picture.get(), "jpeg:size", hint->c_str());
     }
-    if (MagickReadImage(picture.get(), libraryPath->c_str()) != MagickTrue)
+    const PictureReadPlan plan = planPictureRead(path, *libraryPath);
+    if (!plan.refusal.empty())
+        return 0;
+    applyReadPlan(picture.get(), plan);
+    if (MagickReadImage(picture.get(), plan.libraryName.c_str()) != MagickTrue)
         return 0;
     if (!isSingleFrame(picture.get()))
         return -1;

@@ -181,7 +181,12 @@ std::string refusalFor(const PictureHeaderFacts& f) {
                " 段），这不是一个正常的图片。";
     const std::uint64_t widthLimit = GetMagickResourceLimit(WidthResource);
     const std::uint64_t heightLimit = GetMagickResourceLimit(HeightResource);
-    const std::uint64_t areaLimit = GetMagickResourceLimit(AreaResource);
+    // The pixels of a picture (4 channels of 16 bits) must fit somewhere the
+    // library may keep them: memory, a mapping or its disk cache.
+    const std::uint64_t cacheLimit =
+        std::max({GetMagickResourceLimit(MemoryResource), GetMagickResourceLimit(MapResource),
+                  GetMagickResourceLimit(DiskResource)});
+    const std::uint64_t areaLimit = cacheLimit / 8;
     const std::uint64_t memoryLimit = GetMagickResourceLimit(MemoryResource);
     if (f.width > widthLimit || f.height > heightLimit)
         return "图片尺寸过大（" + sizeText(f) + "），每边最多 " +
@@ -252,6 +257,12 @@ PictureHeaderFacts readHeaderFacts(const std::string& path) {
 
 PictureReadPlan planPictureRead(const std::string& path, const std::string& libraryPath) {
     PictureReadPlan plan;
+    // A pipe or a device named like a picture would block the reader or never end.
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        plan.refusal = "这不是一个普通文件。";
+        return plan;
+    }
     const PictureHeaderFacts facts = readHeaderFacts(path);
     plan.refusal = refusalFor(facts);
     plan.skipMetadata = facts.metadataSegments > kMaxMetadataSegments;

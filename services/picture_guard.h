@@ -48,7 +48,8 @@ struct PictureReadPlan {
 };
 
 // `libraryPath`: the path as toLibraryPath gave it. Limits are the library's
-// own (width, height, area, memory), read when called.
+// own (width, height, memory, and the largest place its pixel cache may take),
+// read when called.
 PictureReadPlan planPictureRead(const std::string& path, const std::string& libraryPath);
 
 // Sets the reader options of the plan on `wand` (before MagickReadImage): the

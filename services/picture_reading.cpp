@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "services/picture_guard.h"
+
 namespace rz {
 
 MagickWandPtr openPicture(const std::string& path) {
@@ -13,16 +15,29 @@ MagickWandPtr openPictureAtLeast(const std::string& path, long minimumSide) {
 }
 
 MagickWandPtr openPictureAtLeast(const std::string& path, long minimumWidth, long minimumHeight) {
+    return openPictureAtLeast(path, minimumWidth, minimumHeight, nullptr);
+}
+
+MagickWandPtr openPictureAtLeast(const std::string& path, long minimumWidth, long minimumHeight,
+                                 std::string* refusal) {
     auto libraryPath = toLibraryPath(path);
     if (!libraryPath)
         return nullptr;
+    const PictureReadPlan plan = planPictureRead(path, *libraryPath);
+    if (!plan.refusal.empty()) {
+        if (refusal)
+            *refusal = plan.refusal;
+        return nullptr;
+    }
     MagickWandPtr wand = newMagickWand();
+    applyReadPlan(wand.get(), plan);
     if (minimumWidth > 0 && minimumHeight > 0) {
         const std::string size = std::to_string(minimumWidth) + "x" + std::to_string(minimumHeight);
         MagickSetOption(wand.get(), "jpeg:size", size.c_str());
     }
-    if (MagickReadImage(wand.get(), libraryPath->c_str()) != MagickTrue)
+    if (MagickReadImage(wand.get(), plan.libraryName.c_str()) != MagickTrue)
         return nullptr;
+    dropOversizedText(wand.get());
     return wand;
 }
 

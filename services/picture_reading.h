@@ -20,6 +20,14 @@ MagickWandPtr openPictureAtLeast(const std::string& path, long minimumSide);
 // `minimumWidth` x `minimumHeight` is decoded at no less than that.
 MagickWandPtr openPictureAtLeast(const std::string& path, long minimumWidth, long minimumHeight);
 
+// Every read goes through the checks made before decoding
+// (services/picture_guard.h): a file that is not a regular file, or whose
+// header is beyond the library's limits, is not handed to the decoder, and
+// `refusal` (when given) receives why; only the frames in use are decoded and
+// oversized text is dropped.
+MagickWandPtr openPictureAtLeast(const std::string& path, long minimumWidth, long minimumHeight,
+                                 std::string* refusal);
+
 // The size the file holds, before any scaling at decode time.
 void storedPictureSize(MagickWand* wand, long& width, long& height);
 

@@ -114,6 +114,7 @@ PipelineContext pipelineContextFor(const ProcessingSetup& setup) {
     c.text = setup.text;
     c.profiles = setup.profiles;
     c.screenDpi = setup.screenDpi;
+    c.pictureTimeLimit = pictureTimeLimit();
     return c;
 }
 
@@ -135,11 +136,23 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
     ProcessedPicture result;
 
     // Read, refuse animations, first image of layered files.
-    MagickWandPtr picture = openPictureAtLeast(source, shrinkOnLoadSide(s));
+    PictureDeadline deadline(context.pictureTimeLimit);
+    std::string refusal;
+    const long side = shrinkOnLoadSide(s);
+    MagickWandPtr picture = openPictureAtLeast(source, side, side, &refusal);
     if (!picture) {
-        logInfo("图片读取失败:\r\n" + source);
+        logInfo("图片读取失败:\r\n" + source + (refusal.empty() ? "" : "\r\n" + refusal));
         return result;
     }
+    // The library's work on it answers to the deadline from here on; what it
+    // hands back after the deadline is not a result.
+    deadline.watch(picture.get());
+    auto timedOut = [&] {
+        if (!deadline.expired())
+            return false;
+        logInfo(std::string(kTimeoutText) + ":\r\n" + source);
+        return true;
+    };
     if (!isSingleFrame(picture.get())) {
         logInfo("这是一个不受支持的图片格式:\r\n" + source);
         return result;
@@ -224,6 +237,9 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
         MagickTransformImageColorspace(picture.get(), GRAYColorspace);
 
     // Output.
+    if (timedOut())
+        return result;
+    PictureDeadline::release(picture.get());
     if (output == kPreviewOutputPath) {
         // The preview decodes the JPEG for the screen, which needs RGB; sRGB is what
         // the screen shows correctly.

@@ -2,6 +2,7 @@
 // The main processor's work on one picture: read it, put it upright, apply every
 // enabled option in a fixed order and either write it as JPEG or hand it back.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "core/settings/processing_settings.h"
 #include "core/settings/processing_setup.h"
 #include "services/magick_handles.h"
+#include "services/picture_deadline.h"
 
 namespace rz {
 
@@ -32,6 +34,8 @@ struct PipelineContext {
     PreparedText text;
     IccProfiles profiles;
     int screenDpi = 96;
+    // Work on one picture past this is abandoned with "处理超时".
+    std::chrono::milliseconds pictureTimeLimit = kDefaultPictureTimeLimit;
 };
 
 // The context a run, a preview or a tool works with, built from its own setup.

@@ -317,5 +317,62 @@ TEST_F(BatchProgram, TheLastLineCarriesTheCounts) {
     EXPECT_EQ(last, "图片批量处理已完成：成功 1 张，失败 2 张。");
 }
 
+TEST_F(BatchProgram, HostileFilesAreRefusedOrCostLittle) {
+    // A progressive JPEG whose header claims 65000 x 65000.
+    MagickWandPtr small = test::solidPicture(64, 64, "red");
+    MagickSetInterlaceScheme(small.get(), JPEGInterlace);
+    std::string bomb = test::encode(small.get(), "JPEG");
+    for (std::size_t i = 2; i + 9 < bomb.size();) {
+        if (static_cast<unsigned char>(bomb[i + 1]) == 0xC2) {
+            bomb[i + 5] = bomb[i + 7] = static_cast<char>(65000 >> 8);
+            bomb[i + 6] = bomb[i + 8] = static_cast<char>(65000 & 255);
+            break;
+        }
+        i += 2 + (static_cast<unsigned char>(bomb[i + 2]) << 8 |
+                  static_cast<unsigned char>(bomb[i + 3]));
+    }
+    test::writeTestFile(dir.file("in/bomb.jpg"), bomb);
+    // A TIFF of many pages: only the first is decoded.
+    MagickWandPtr pages = test::solidPicture(16, 16, "blue");
+    for (int i = 0; i < 300; ++i) {
+        MagickWandPtr page = test::solidPicture(16, 16, "green");
+        MagickAddImage(pages.get(), page.get());
+    }
+    test::writeTestFile(dir.file("in/pages.tif"), test::encode(pages.get(), "TIFF"));
+    // A picture with a text far over what a JPEG comment holds.
+    MagickWandPtr texted = test::solidPicture(16, 16, "white");
+    MagickSetImageProperty(texted.get(), "comment", std::string(300000, 'x').c_str());
+    test::writeTestFile(dir.file("in/texted.png"), test::encode(texted.get(), "PNG"));
+
+    Finished f = run("--settings '" + settingsFile("") + "' --output '" + dir.file("out") + "' '" +
+                     dir.file("in") + "'");
+    EXPECT_EQ(f.status, 1) << f.output;
+    EXPECT_NE(f.output.find("图片读取失败:\n" + dir.file("in/bomb.jpg") +
+                            "\n图片尺寸过大（65000 x 65000 像素）"),
+              std::string::npos)
+        << f.output;
+    EXPECT_EQ(test::inspectPicture(dir.file("out/pages.jpg")).width, 8u);
+    const std::string result = test::readTestFile(dir.file("out/texted.jpg"));
+    EXPECT_LT(result.size(), 20000u) << "the text was not carried";
+    EXPECT_FALSE(fs::exists(dir.file("out/bomb.jpg")));
+}
+
+TEST_F(BatchProgram, AWatermarkThatIsNoPlainPictureIsRefused) {
+    test::writeTestFile(dir.file("in/a.png"), test::solidPictureBytes(16, 8, "red", "PNG"));
+    test::writeTestFile(dir.file("logo.svg"),
+                        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"9\" height=\"9\"/>");
+    ASSERT_EQ(mkfifo(dir.file("logo.png").c_str(), 0600), 0);
+    for (const char* logo : {"logo.svg", "logo.png"}) {
+        SCOPED_TRACE(logo);
+        Finished f =
+            run("--output '" + dir.file("out") + "' --settings '" +
+                settingsFile("bSYImage=1\r\nsy_image=" + dir.file(logo) + "\r\n", "wm.sz") + "' '" +
+                dir.file("in") + "'");
+        EXPECT_EQ(f.status, 2) << f.output;
+        EXPECT_NE(f.output.find("水印图片格式不对，请重新选择"), std::string::npos) << f.output;
+    }
+    EXPECT_TRUE(fs::is_empty(dir.file("out")));
+}
+
 }  // namespace
 }  // namespace rz

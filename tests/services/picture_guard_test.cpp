@@ -82,7 +82,7 @@ TEST_F(PictureGuard, HeadersBeyondTheLimitsAreRefusedBeforeDecoding) {
         {"ordinary.jpg", jpegClaiming(64, 64, true), ""},
         {"large baseline.jpg", jpegClaiming(30000, 30000, false), ""},
         {"bomb.jpg", jpegClaiming(65000, 65000, true),
-         "图片尺寸过大（65000 x 65000 像素），最多 1000 百万像素。"},
+         "图片尺寸过大（65000 x 65000 像素），最多 1073 百万像素。"},
         // Within the pixel limits, but the decoder alone would take gigabytes.
         {"progressive.jpg", jpegClaiming(30000, 30000, true),
          "图片尺寸过大（30000 x 30000 像素），解码这张渐进式 JPEG 图片需要约 "},

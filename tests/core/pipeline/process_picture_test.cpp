@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/pipeline/picture_overlay.h"
 #include "core/pipeline/process_picture.h"
 #include "support/picture_fixtures.h"
@@ -297,6 +299,14 @@ TEST(PictureWatermarkCheck, CollectionChecksAndPreparesTheRealPicture) {
             EXPECT_EQ(MagickGetImageWidth(setup->pictureOverlay.get()), 6u);
         }
     }
+}
+
+TEST_F(ProcessPicture, WorkPastTheDeadlineIsAbandoned) {
+    const std::string source = fixture("slow.png", test::solidPictureBytes(64, 64, "red", "PNG"));
+    context.pictureTimeLimit = std::chrono::milliseconds(0);
+    EXPECT_EQ(run(source, dir.file("out.jpg")), ProcessOutcome::Failed);
+    EXPECT_EQ(channel.logs(), (std::vector<std::string>{"处理超时:\r\n" + source}));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.jpg")));
 }
 
 }  // namespace
