@@ -55,4 +55,15 @@ inline PixelWandPtr newPixelWand() {
 // The wand's pending exception text (empty when there is none); clears it.
 std::string takeMagickException(MagickWand* wand);
 
+// The most severe problem the library recorded for a wand: on the wand itself
+// or on one of its pictures (a decoder's warnings land on the picture). The
+// reason is the library's own text without the source location it appends.
+struct LibraryProblem {
+    ExceptionType severity = UndefinedException;
+    std::string reason;
+    bool isError() const { return severity >= ErrorException; }
+};
+// Takes the problem and clears it, so the next call reports only what follows.
+LibraryProblem takeLibraryProblem(MagickWand* wand);
+
 }  // namespace rz

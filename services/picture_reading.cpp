@@ -1,44 +1,88 @@
 #include "services/picture_reading.h"
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "services/picture_guard.h"
 
 namespace rz {
 
 MagickWandPtr openPicture(const std::string& path) {
-    return openPictureAtLeast(path, 0);
-}
-
-MagickWandPtr openPictureAtLeast(const std::string& path, long minimumSide) {
-    return openPictureAtLeast(path, minimumSide, minimumSide);
+    return readPicture(path).picture;
 }
 
 MagickWandPtr openPictureAtLeast(const std::string& path, long minimumWidth, long minimumHeight) {
-    return openPictureAtLeast(path, minimumWidth, minimumHeight, nullptr);
+    return readPicture(path, minimumWidth, minimumHeight).picture;
 }
 
-MagickWandPtr openPictureAtLeast(const std::string& path, long minimumWidth, long minimumHeight,
-                                 std::string* refusal) {
+PictureRead readPicture(const std::string& path, long atLeastWidth, long atLeastHeight) {
+    PictureRead read;
     auto libraryPath = toLibraryPath(path);
     if (!libraryPath)
-        return nullptr;
+        return read;
     const PictureReadPlan plan = planPictureRead(path, *libraryPath);
     if (!plan.refusal.empty()) {
-        if (refusal)
-            *refusal = plan.refusal;
-        return nullptr;
+        read.reason = plan.refusal;
+        return read;
     }
     MagickWandPtr wand = newMagickWand();
     applyReadPlan(wand.get(), plan);
-    if (minimumWidth > 0 && minimumHeight > 0) {
-        const std::string size = std::to_string(minimumWidth) + "x" + std::to_string(minimumHeight);
+    if (atLeastWidth > 0 && atLeastHeight > 0) {
+        // The decoder divides by the smaller of the two whole ratios stored / asked
+        // and rounds its output sides up, so each side ends at least as asked.
+        const std::string size = std::to_string(atLeastWidth) + "x" + std::to_string(atLeastHeight);
         MagickSetOption(wand.get(), "jpeg:size", size.c_str());
     }
-    if (MagickReadImage(wand.get(), plan.libraryName.c_str()) != MagickTrue)
-        return nullptr;
+    const bool returned = MagickReadImage(wand.get(), plan.libraryName.c_str()) == MagickTrue;
+    // A reader may hand back a picture after recording an error (a tile it could
+    // not decode, a palette index out of range): its pixels are whatever the
+    // memory held, so it counts as not read.
+    LibraryProblem problem = takeLibraryProblem(wand.get());
+    if (!returned || problem.isError() || MagickGetNumberImages(wand.get()) == 0) {
+        read.reason = std::move(problem.reason);
+        return read;
+    }
+    if (problem.severity == CorruptImageWarning) {
+        read.damaged = true;
+        read.reason = std::move(problem.reason);
+    }
     dropOversizedText(wand.get());
-    return wand;
+    read.picture = std::move(wand);
+    return read;
+}
+
+std::optional<JpegHeader> readJpegHeader(const std::string& path) {
+    auto libraryPath = toLibraryPath(path);
+    if (!libraryPath)
+        return std::nullopt;
+    {
+        // Only a JPEG has a reduced decode; other formats are not asked at all.
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                             &std::fclose);
+        unsigned char magic[2] = {0, 0};
+        if (!file || std::fread(magic, 1, 2, file.get()) != 2 || magic[0] != 0xFF ||
+            magic[1] != 0xD8)
+            return std::nullopt;
+    }
+    // The header read honours the checks made before decoding as well: a header
+    // past the limits, or metadata in absurd numbers of pieces, costs nothing.
+    const PictureReadPlan plan = planPictureRead(path, *libraryPath);
+    if (!plan.refusal.empty())
+        return std::nullopt;
+    MagickWandPtr wand = newMagickWand();
+    applyReadPlan(wand.get(), plan);
+    // Explicitly the JPEG reader: the signature was checked above.
+    const std::string name = "JPEG:" + plan.libraryName;
+    if (MagickPingImage(wand.get(), name.c_str()) != MagickTrue)
+        return std::nullopt;
+    JpegHeader header;
+    header.width = static_cast<long>(MagickGetImageWidth(wand.get()));
+    header.height = static_cast<long>(MagickGetImageHeight(wand.get()));
+    header.orientation = MagickGetImageOrientation(wand.get());
+    if (header.width <= 0 || header.height <= 0)
+        return std::nullopt;
+    return header;
 }
 
 void storedPictureSize(MagickWand* wand, long& width, long& height) {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "core/pipeline/border.h"
@@ -9,6 +10,7 @@
 #include "core/pipeline/jpeg_output.h"
 #include "core/pipeline/picture_overlay.h"
 #include "core/pipeline/place_overlay.h"
+#include "core/pipeline/reduced_decode.h"
 #include "core/pipeline/resize.h"
 #include "core/pipeline/resolution.h"
 #include "core/pipeline/text_watermark.h"
@@ -36,23 +38,38 @@ void turnUpright(MagickWand* picture) {
     MagickSetImageOrientation(picture, TopLeftOrientation);
 }
 
-// A shrink by pixels that happens anyway lets the JPEG decoder do its first,
-// power-of-two part (decoded sides stay at least the target), which is most of
-// the cost of a photo. Only when nothing before the resize depends on the
-// decoded size: a DPI resample does.
-long shrinkOnLoadSide(const ProcessingSettings& s) {
-    if (!s.bSize || s.zoomUnit != 0 || s.sizeValue <= 0)
-        return 0;
-    if (s.zoomType != 0 && s.zoomType != 2)
-        return 0;
-    if (s.bDpi && s.bDpiResample && s.dpi != -1)
-        return 0;
-    return s.sizeValue;
-}
-
 bool transposes(OrientationType o) {
     return o == LeftTopOrientation || o == RightTopOrientation || o == RightBottomOrientation ||
            o == LeftBottomOrientation;
+}
+
+// The resize by pixels of this run, when one is asked for and nothing before it
+// depends on the decoded size (a DPI resample does).
+std::optional<PixelResize> pixelResizeOf(const ProcessingSettings& s) {
+    if (!s.bSize || s.zoomUnit != 0)
+        return std::nullopt;
+    const std::optional<ResizeDirection> direction = resizeDirectionOf(s.zoomType);
+    if (!direction)
+        return std::nullopt;
+    return PixelResize{*direction, resizeSideOf(s.sizeType), s.sizeValue, s.bZoomSameScale != 0};
+}
+
+// The JPEG decoder's reduced scale for this picture, when it gives the same
+// result as a full decode followed by the resize.
+std::optional<PixelSize> reducedDecodeFor(const std::string& source, const ProcessingSettings& s,
+                                          int angle) {
+    const std::optional<PixelResize> resize = pixelResizeOf(s);
+    if (!resize || resize->direction == ResizeDirection::EnlargeOnly)
+        return std::nullopt;
+    if (s.bDpi && s.bDpiResample && s.dpi != -1)
+        return std::nullopt;
+    if (angle % 90 != 0)
+        return std::nullopt;
+    const std::optional<JpegHeader> header = readJpegHeader(source);
+    if (!header)
+        return std::nullopt;
+    const bool swapped = transposes(header->orientation) != (angle % 180 == 90);
+    return reducedDecodeSize({header->width, header->height}, swapped, *resize);
 }
 
 void flattenAlpha(MagickWand* picture, const std::string& format) {
@@ -99,6 +116,11 @@ void makeColourForOverlay(MagickWand* picture) {
     }
 }
 
+// The library's reason on a line of its own, when it gave one.
+std::string reasonLine(const std::string& reason) {
+    return reason.empty() ? std::string() : "\r\n" + reason;
+}
+
 void logWriteFailure(const std::string& reason, const std::string& source,
                      const std::string& output) {
     logInfo("图片处理后保存失败：\r\n" + reason + "\r\n源图片：" + source + "\r\n保存到：" +
@@ -137,13 +159,20 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
 
     // Read, refuse animations, first image of layered files.
     PictureDeadline deadline(context.pictureTimeLimit);
-    std::string refusal;
-    const long side = shrinkOnLoadSide(s);
-    MagickWandPtr picture = openPictureAtLeast(source, side, side, &refusal);
-    if (!picture) {
-        logInfo("图片读取失败:\r\n" + source + (refusal.empty() ? "" : "\r\n" + refusal));
+    const std::optional<PixelSize> reduced = reducedDecodeFor(source, s, angle);
+    PictureRead read =
+        reduced ? readPicture(source, reduced->width, reduced->height) : readPicture(source);
+    if (read.picture && reduced &&
+        (static_cast<long>(MagickGetImageWidth(read.picture.get())) < reduced->width ||
+         static_cast<long>(MagickGetImageHeight(read.picture.get())) < reduced->height)) {
+        // The file changed after its header was read: decode what is there now.
+        read = readPicture(source);
+    }
+    if (!read.picture) {
+        logInfo("图片读取失败:\r\n" + source + reasonLine(read.reason));
         return result;
     }
+    MagickWandPtr picture = std::move(read.picture);
     // The library's work on it answers to the deadline from here on; what it
     // hands back after the deadline is not a result.
     deadline.watch(picture.get());
@@ -156,6 +185,15 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
     if (!isSingleFrame(picture.get())) {
         logInfo("这是一个不受支持的图片格式:\r\n" + source);
         return result;
+    }
+    if (read.damaged) {
+        // What a repair tool could still get out of the original would be lost
+        // under a result with the decoder's filling in it.
+        if (output.empty()) {
+            logInfo("图片已损坏，未覆盖原图:\r\n" + source + reasonLine(read.reason));
+            return result;
+        }
+        logInfo("图片已损坏，已按读出的部分处理:\r\n" + source + reasonLine(read.reason));
     }
     const std::string format = formatOf(picture.get());
     if (format == "PSD" || format == "TIFF")
@@ -193,17 +231,16 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
         if (angle % 180 == 90)
             std::swap(fullSize.width, fullSize.height);
     }
-    if (s.bSize) {
-        const ResizeSide side = resizeSideOf(s.sizeType);
-        const std::optional<ResizeDirection> direction = resizeDirectionOf(s.zoomType);
-        if (s.zoomUnit == 1) {
-            resizeByPercent(picture.get(), side, s.fSizeValue, s.bZoomSameScale != 0);
-        } else if (direction && decodedSmaller) {
-            resizeByPixelsFrom(picture.get(), fullSize, *direction, side, s.sizeValue,
-                               s.bZoomSameScale != 0);
-        } else if (direction) {
-            // A direction the record does not know allows no resize by pixels.
-            resizeByPixels(picture.get(), *direction, side, s.sizeValue, s.bZoomSameScale != 0);
+    if (s.bSize && s.zoomUnit == 1) {
+        resizeByPercent(picture.get(), resizeSideOf(s.sizeType), s.fSizeValue,
+                        s.bZoomSameScale != 0);
+    } else if (const std::optional<PixelResize> r = pixelResizeOf(s)) {
+        // A direction the record does not know allows no resize by pixels.
+        if (decodedSmaller) {
+            resizeByPixelsFrom(picture.get(), fullSize, r->direction, r->side, r->target,
+                               r->keepRatio);
+        } else {
+            resizeByPixels(picture.get(), r->direction, r->side, r->target, r->keepRatio);
         }
     }
     adjust(picture.get(), s);

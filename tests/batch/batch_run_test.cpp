@@ -107,6 +107,28 @@ TEST_F(BatchRun, OverwriteModeLeavesJpegBytesUnderTheSourceName) {
     EXPECT_EQ(progress.finished, (std::map<std::size_t, bool>{{0, true}, {1, false}}));
 }
 
+TEST_F(BatchRun, DamagedAndUndecodablePicturesCountAsFailedAndKeepTheirOriginals) {
+    std::vector<RunItem> items = {item("good.png", png())};
+    for (const test::NamedBytes& picture : test::unreadablePictures())
+        items.push_back(item(picture.name, picture.bytes));
+    items.push_back(item("cut.jpg", test::truncatedJpegBytes()));
+    std::vector<std::string> before;
+    for (const RunItem& i : items)
+        before.push_back(test::readTestFile(i.path));
+
+    RunOutcome outcome = run(items, {true, "", false, 1});
+    EXPECT_EQ(outcome.written, 1);
+    EXPECT_EQ(outcome.failed, static_cast<long>(items.size()) - 1);
+    for (std::size_t i = 1; i < items.size(); ++i)
+        EXPECT_EQ(test::readTestFile(items[i].path), before[i]) << items[i].fileName;
+    EXPECT_EQ(channel.logs().size(), items.size() - 1);
+
+    // Into a folder the cut-off JPEG is still processed; the others are not.
+    outcome = run(items, {false, dir.file("out"), false, 1});
+    EXPECT_EQ(outcome.written, 2);
+    EXPECT_EQ(namesIn(dir.file("out")), (std::vector<std::string>{"cut.jpg", "good.jpg"}));
+}
+
 TEST_F(BatchRun, StoppingFinishesThePictureInHandOnly) {
     std::vector<RunItem> items;
     for (int i = 0; i < 10; ++i)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "services/image_library.h"
 
 namespace rz::test {
@@ -102,6 +104,73 @@ std::string orientedJpegBytes(int width, int height, OrientationType orientation
     return encode(wand.get(), "JPEG");
 }
 
+namespace {
+
+std::uint32_t le32(const std::string& b, std::size_t at) {
+    return static_cast<std::uint8_t>(b[at]) | static_cast<std::uint8_t>(b[at + 1]) << 8 |
+           static_cast<std::uint8_t>(b[at + 2]) << 16 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 3])) << 24;
+}
+std::uint16_t le16(const std::string& b, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(b[at]) |
+                                      static_cast<std::uint8_t>(b[at + 1]) << 8);
+}
+
+// A little-endian TIFF whose StripByteCounts are all zero.
+std::string zeroStripTiff() {
+    MagickWandPtr wand = makePhotoLikePicture(64, 64);
+    MagickSetCompression(wand.get(), LZWCompression);
+    MagickSetOption(wand.get(), "tiff:rows-per-strip", "8");
+    MagickSetOption(wand.get(), "tiff:endian", "lsb");
+    std::string b = encode(wand.get(), "TIFF");
+    const std::uint32_t directory = le32(b, 4);
+    const unsigned count = le16(b, directory);
+    for (unsigned i = 0; i < count; ++i) {
+        const std::size_t entry = directory + 2 + 12 * i;
+        if (le16(b, entry) != 279)
+            continue;
+        const std::size_t width = le16(b, entry + 2) == 4 ? 4 : 2;
+        const std::size_t bytes = width * le32(b, entry + 4);
+        const std::size_t at = bytes <= 4 ? entry + 8 : le32(b, entry + 8);
+        b.replace(at, bytes, bytes, '\0');
+    }
+    return b;
+}
+
+std::string paletteOverrunBmp() {
+    auto u32 = [](std::uint32_t v) {
+        return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    };
+    auto u16 = [](std::uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    const std::string pixels =
+        std::string("\x00\x01\xC8\x01", 4) + std::string("\x01\x00\xC8\x00", 4);
+    const std::string palette("\x00\x00\xFF\x00\xFF\x00\x00\x00", 8);  // two colours
+    std::string info = u32(40) + u32(4) + u32(2) + u16(1) + u16(8) + u32(0) + u32(8) + u32(2835) +
+                       u32(2835) + u32(2) + u32(2);
+    const std::uint32_t offset = 14 + 40 + 8;
+    return "BM" + u32(offset + 8) + u32(0) + u32(offset) + info + palette + pixels;
+}
+
+}  // namespace
+
+std::vector<NamedBytes> unreadablePictures() {
+    MagickWandPtr tiled = makePhotoLikePicture(64, 64);
+    MagickTransformImageColorspace(tiled.get(), CMYKColorspace);
+    MagickSetCompression(tiled.get(), JPEGCompression);  // the writer's setting, not the picture's
+    MagickSetOption(tiled.get(), "tiff:tile-geometry", "32x32");
+    return {{"tiled-cmyk.tif", encode(tiled.get(), "TIFF")},
+            {"zero-strips.tif", zeroStripTiff()},
+            {"palette-overrun.bmp", paletteOverrunBmp()}};
+}
+
+std::string truncatedJpegBytes(int keptPercent) {
+    MagickWandPtr wand = makePhotoLikePicture(200, 150);
+    MagickSetImageCompressionQuality(wand.get(), 90);
+    std::string bytes = encode(wand.get(), "JPEG");
+    bytes.resize(bytes.size() * static_cast<std::size_t>(keptPercent) / 100);
+    return bytes;
+}
+
 Pixels decodePixels(const std::string& bytes) {
     startImageLibraryForTests();
     MagickWandPtr wand = newMagickWand();
@@ -115,6 +184,26 @@ Pixels decodePixels(const std::string& bytes) {
     p.rgba.resize(static_cast<size_t>(p.width) * p.height * 4);
     MagickExportImagePixels(wand.get(), 0, 0, p.width, p.height, "RGBA", CharPixel, p.rgba.data());
     return p;
+}
+
+double psnr(const Pixels& a, const Pixels& b) {
+    if (a.width != b.width || a.height != b.height || a.rgba.empty()) {
+        ADD_FAILURE() << "sizes differ: " << a.width << "x" << a.height << " and " << b.width << "x"
+                      << b.height;
+        return 0;
+    }
+    double sum = 0;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); ++i) {
+        if (i % 4 == 3)
+            continue;
+        const double d = double(a.rgba[i]) - double(b.rgba[i]);
+        sum += d * d;
+        ++count;
+    }
+    if (sum == 0)
+        return 99;
+    return 10 * std::log10(255.0 * 255.0 / (sum / double(count)));
 }
 
 }  // namespace rz::test

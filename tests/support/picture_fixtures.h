@@ -48,6 +48,20 @@ std::string animatedGifBytes();
 // turn it (RightTopOrientation: a quarter turn clockwise).
 std::string orientedJpegBytes(int width, int height, OrientationType orientation);
 
+// Files the library used to hand back as a picture after recording an error,
+// with blank or random pixels: a tiled CMYK TIFF with JPEG compression (which the
+// library cannot decode), a TIFF whose strips claim zero bytes, a BMP whose
+// pixels point past its palette. Name (with extension) and bytes.
+struct NamedBytes {
+    std::string name;
+    std::string bytes;
+};
+std::vector<NamedBytes> unreadablePictures();
+
+// A photo-like JPEG cut off after `keptPercent` of its bytes: the decoder
+// fills the missing lower part with grey and warns.
+std::string truncatedJpegBytes(int keptPercent = 60);
+
 // Every pixel of an encoded picture as RGBA bytes.
 struct Pixels {
     int width = 0;
@@ -56,5 +70,9 @@ struct Pixels {
     const std::uint8_t* at(int x, int y) const { return &rgba[(y * width + x) * 4]; }
 };
 Pixels decodePixels(const std::string& bytes);
+
+// Peak signal-to-noise ratio of the red, green and blue bytes of two pictures of
+// one size, in dB (99 when they are equal); how far a result is from a reference.
+double psnr(const Pixels& a, const Pixels& b);
 
 }  // namespace rz::test

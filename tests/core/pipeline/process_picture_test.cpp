@@ -52,9 +52,10 @@ TEST_F(ProcessPicture, ReadFailuresAndAnimationsAreLoggedAndSkipped) {
     EXPECT_EQ(run(damaged, dir.file("a.jpg")), ProcessOutcome::Failed);
     EXPECT_EQ(run(animated, dir.file("b.jpg")), ProcessOutcome::Failed);
     EXPECT_EQ(run(still, dir.file("c.jpg")), ProcessOutcome::Written);
-    EXPECT_EQ(channel.logs(),
-              (std::vector<std::string>{"图片读取失败:\r\n" + damaged,
-                                        "这是一个不受支持的图片格式:\r\n" + animated}));
+    ASSERT_EQ(channel.logs().size(), 2u);
+    // The library's reason follows on a line of its own.
+    EXPECT_EQ(channel.logs()[0].rfind("图片读取失败:\r\n" + damaged + "\r\n", 0), 0u);
+    EXPECT_EQ(channel.logs()[1], "这是一个不受支持的图片格式:\r\n" + animated);
     EXPECT_EQ(test::inspectPicture(dir.file("c.jpg")).format, "JPEG");
 }
 
