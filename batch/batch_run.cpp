@@ -96,6 +96,11 @@ bool overwriteSource(const RunItem& item, const PipelineContext& context) {
     // replaced by the old picture's result.
     const std::optional<FileIdentity> read = identityOf(item.path);
     ProcessedPicture processed = processPicture(context, item.path, "", item.mirror, item.angle);
+    if (processed.picture && processed.damage) {
+        // The decoder's filling would replace what a repair tool can still recover.
+        logInfo(damagedOriginalKeptText(item.path, *processed.damage));
+        return false;
+    }
     return processed.picture && writeOverSource(processed.picture.get(), item.path, read);
 }
 
@@ -106,8 +111,11 @@ PictureOutcome processOne(const RunItem& item, const RunOptions& options,
     if (!options.overwrite) {
         ProcessedPicture processed =
             processPicture(context, item.path, "", item.mirror, item.angle);
-        if (processed.picture)
+        if (processed.picture) {
+            if (processed.damage)
+                logInfo(damagedPictureText(item.path, *processed.damage));
             result.output = writeFolderResult(item, options, processed.picture.get(), starts);
+        }
         result.written = !result.output.empty();
     } else {
         result.output = item.path;

@@ -129,6 +129,14 @@ void logWriteFailure(const std::string& reason, const std::string& source,
 
 }  // namespace
 
+std::string damagedPictureText(const std::string& source, const std::string& reason) {
+    return "图片已损坏，已按读出的部分处理:\r\n" + source + reasonLine(reason);
+}
+
+std::string damagedOriginalKeptText(const std::string& source, const std::string& reason) {
+    return "图片已损坏，未覆盖原图:\r\n" + source + reasonLine(reason);
+}
+
 PipelineContext pipelineContextFor(const ProcessingSetup& setup) {
     PipelineContext c;
     c.settings = setup.settings;
@@ -187,13 +195,9 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
         return result;
     }
     if (read.damaged) {
-        // What a repair tool could still get out of the original would be lost
-        // under a result with the decoder's filling in it.
-        if (output.empty()) {
-            logInfo("图片已损坏，未覆盖原图:\r\n" + source + reasonLine(read.reason));
-            return result;
-        }
-        logInfo("图片已损坏，已按读出的部分处理:\r\n" + source + reasonLine(read.reason));
+        result.damage = read.reason;
+        if (!output.empty() && output != kPreviewOutputPath)
+            logInfo(damagedPictureText(source, read.reason));
     }
     const std::string format = formatOf(picture.get());
     if (format == "PSD" || format == "TIFF")

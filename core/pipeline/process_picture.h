@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/settings/icc_profiles.h"
@@ -23,7 +24,17 @@ enum class ProcessOutcome { Failed, Written, HandedBack };
 struct ProcessedPicture {
     ProcessOutcome outcome = ProcessOutcome::Failed;
     MagickWandPtr picture;  // set when handed back; the caller owns it
+    // Set when the source was read damaged (the decoder filled in what it could
+    // not read): the library's warning. A picture handed back is not logged as
+    // damaged yet; the caller says what it does with it.
+    std::optional<std::string> damage;
 };
+
+// The log entries for a picture read damaged: processed all the same (into a
+// new file), or not written over its original, which keeps what a repair tool
+// could still recover.
+std::string damagedPictureText(const std::string& source, const std::string& reason);
+std::string damagedOriginalKeptText(const std::string& source, const std::string& reason);
 
 // Everything a run reads besides the picture itself, taken from one processing
 // setup. Workers running at the same time each hold their own context (the

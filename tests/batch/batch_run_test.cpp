@@ -121,12 +121,19 @@ TEST_F(BatchRun, DamagedAndUndecodablePicturesCountAsFailedAndKeepTheirOriginals
     EXPECT_EQ(outcome.failed, static_cast<long>(items.size()) - 1);
     for (std::size_t i = 1; i < items.size(); ++i)
         EXPECT_EQ(test::readTestFile(items[i].path), before[i]) << items[i].fileName;
-    EXPECT_EQ(channel.logs().size(), items.size() - 1);
+    ASSERT_EQ(channel.logs().size(), items.size() - 1);
+    EXPECT_EQ(channel.logs().back().rfind("图片已损坏，未覆盖原图:\r\n" + items.back().path, 0),
+              0u);
 
     // Into a folder the cut-off JPEG is still processed; the others are not.
+    channel.clear();
     outcome = run(items, {false, dir.file("out"), false, 1});
     EXPECT_EQ(outcome.written, 2);
     EXPECT_EQ(namesIn(dir.file("out")), (std::vector<std::string>{"cut.jpg", "good.jpg"}));
+    ASSERT_EQ(channel.logs().size(), items.size() - 1);
+    EXPECT_EQ(
+        channel.logs().back().rfind("图片已损坏，已按读出的部分处理:\r\n" + items.back().path, 0),
+        0u);
 }
 
 TEST_F(BatchRun, StoppingFinishesThePictureInHandOnly) {

@@ -56,7 +56,7 @@ TEST_F(ReadChecks, PicturesTheLibraryFailsToDecodeAreReadFailuresWithItsReason) 
     }
 }
 
-TEST_F(ReadChecks, ACutOffJpegIsProcessedIntoAFolderButNeverWrittenOverItsOriginal) {
+TEST_F(ReadChecks, ACutOffJpegIsProcessedWithItsWarningLogged) {
     const std::string bytes = test::truncatedJpegBytes();
     const std::string source = fixture("cut.jpg", bytes);
 
@@ -66,12 +66,15 @@ TEST_F(ReadChecks, ACutOffJpegIsProcessedIntoAFolderButNeverWrittenOverItsOrigin
     ASSERT_EQ(channel.logs().size(), 1u);
     expectLogWithReason(channel.logs()[0], "图片已损坏，已按读出的部分处理", source);
 
+    // Handed back, the caller learns of the damage and decides: into a folder it
+    // logs the same line, over the original it refuses (the batch run's part).
     channel.clear();
-    ProcessedPicture overwrite = processPicture(context, source, "", 0, 0);
-    EXPECT_EQ(overwrite.outcome, ProcessOutcome::Failed);
-    EXPECT_EQ(overwrite.picture, nullptr);
-    ASSERT_EQ(channel.logs().size(), 1u);
-    expectLogWithReason(channel.logs()[0], "图片已损坏，未覆盖原图", source);
+    ProcessedPicture handedBack = processPicture(context, source, "", 0, 0);
+    EXPECT_EQ(handedBack.outcome, ProcessOutcome::HandedBack);
+    ASSERT_TRUE(handedBack.damage.has_value());
+    expectLogWithReason(damagedOriginalKeptText(source, *handedBack.damage),
+                        "图片已损坏，未覆盖原图", source);
+    EXPECT_TRUE(channel.logs().empty());
     EXPECT_EQ(test::readTestFile(source), bytes);
 }
 
