@@ -56,7 +56,7 @@ public:
     }
 
 protected:
-    ~RunProgress() = default;
+    virtual ~RunProgress() = default;
 };
 
 struct RunOutcome {

@@ -101,13 +101,12 @@ std::optional<StartedRun> startBatchRun(
     return StartedRun{std::move(options), std::move(*setup)};
 }
 
-std::thread startRunThread(std::function<void()> work, UserChannel& channel) {
-    try {
-        return std::thread(std::move(work));
-    } catch (const std::system_error&) {
+std::optional<RunHandle> startRunThread(std::function<void(std::stop_token)> work,
+                                        UserChannel& channel) {
+    auto handle = RunHandle::start(std::move(work));
+    if (!handle)
         channel.showMessage("启动线程失败", "提示", MessageIcon::Error);
-        std::exit(-1);
-    }
+    return handle;
 }
 
 void finishBatchRun(const RunOptions& options, bool stopped, UserChannel& channel,

@@ -6,11 +6,11 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "batch/batch_run.h"
 #include "core/settings/processing_setup.h"
+#include "services/run_handle.h"
 #include "services/user_channel.h"
 
 namespace rz {
@@ -43,9 +43,11 @@ std::optional<StartedRun> startBatchRun(
     const std::function<std::optional<ProcessingSetup>()>& collect, PreferencesStore& store,
     bool rememberForDesktop = true);
 
-// Starts the thread that runs the batch. When the system refuses a thread the
-// program cannot go on: "启动线程失败" and exit code -1.
-std::thread startRunThread(std::function<void()> work, UserChannel& channel);
+// Starts the thread that runs the batch; the caller owns the handle. When the
+// system refuses a thread the program cannot go on: the user is told
+// "启动线程失败", nothing comes back, and the front end ends with exit code -1.
+std::optional<RunHandle> startRunThread(std::function<void(std::stop_token)> work,
+                                        UserChannel& channel);
 
 // After the run: the completion message (none when stopped; in folder mode the
 // user may open the folder) and, for a finished folder-mode run, the output

@@ -64,11 +64,6 @@ void refuseOverlongWalkedPath(UserChannel& channel, const std::string& path, std
     channel.revealFile(path);
 }
 
-void exitAfterOverlongPath() {
-    std::fflush(nullptr);
-    std::_Exit(-1);
-}
-
 bool acceptPickedPath(UserChannel& channel, const std::string& path, PickerKind kind) {
     auto length = gbkByteLength(path);
     if (!length) {

@@ -17,7 +17,7 @@ public:
     virtual bool append(std::string_view bytes) = 0;
 
 protected:
-    ~BodySink() = default;
+    virtual ~BodySink() = default;
 };
 
 class MemorySink final : public BodySink {

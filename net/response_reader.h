@@ -23,7 +23,7 @@ public:
     virtual int lastError() const = 0;
 
 protected:
-    ~ByteSource() = default;
+    virtual ~ByteSource() = default;
 };
 
 // Which wording the body errors take: the request into memory or the download

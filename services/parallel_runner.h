@@ -58,7 +58,7 @@ public:
     virtual void itemFinished(std::size_t index, Result result) = 0;
 
 protected:
-    ~ParallelSink() = default;
+    virtual ~ParallelSink() = default;
 };
 
 // The number of workers a plan gets: `requested` clamped to 1..count (at least 1).

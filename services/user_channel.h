@@ -53,7 +53,7 @@ public:
     virtual void openWebPage(const std::string& address) = 0;
 
 protected:
-    ~UserChannel() = default;
+    virtual ~UserChannel() = default;
 };
 
 // The channel that start-up installs for the process; `logInfo` and the other

@@ -71,7 +71,7 @@ public:
     virtual void jobFinished(const ToolResult& result) = 0;
 
 protected:
-    ~ToolProgress() = default;
+    virtual ~ToolProgress() = default;
 };
 
 struct ToolRunOptions {

@@ -130,7 +130,7 @@ public:
     virtual int screenDpi() const = 0;
 
 protected:
-    ~CollectServices() = default;
+    virtual ~CollectServices() = default;
 };
 
 // Checks the panel in order and fills `s`. On the first refused value it shows the

@@ -73,6 +73,7 @@ TEST_F(BatchStart, RefusalsInOrderWithTheirTexts) {
          true},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - &*std::begin(cases)));
         channel.clear();
         EXPECT_FALSE(start(c.form));
         auto events = channel.events();

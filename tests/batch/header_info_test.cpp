@@ -43,6 +43,7 @@ TEST(ReadPictureHeader, SizesOfRealFilesInEveryFormat) {
         {"TIFF", Variant::BigEndian, kFormatTiff},  // "MM"
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - &*std::begin(cases)));
         MagickWandPtr wand = test::solidPicture(321, 123, "green");
         if (c.variant == Variant::Progressive)
             MagickSetInterlaceScheme(wand.get(), PlaneInterlace);
@@ -141,6 +142,7 @@ TEST(FormatInfoLine, UnitsFollowTheSize) {
     };
     test::TempFolder dir;
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - &*std::begin(cases)));
         // A GIF header padded to the size: the line counts the whole file.
         std::string bytes = std::string("GIF89a\x0A\0\x14\0", 10);
         bytes.resize(static_cast<std::size_t>(c.size), '\0');

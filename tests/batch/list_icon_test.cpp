@@ -58,6 +58,7 @@ TEST(PlaceInListIcon, FitsIntoTheCanvasInWholePixels) {
         {93, 1, {0, 46, 93, 1}},     {5000, 10, {0, 46, 94, 1}},  // never thinner than a pixel
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - &*std::begin(cases)));
         expectSame(placeInListIcon(c.width, c.height), c.expected,
                    std::to_string(c.width) + "x" + std::to_string(c.height));
     }
@@ -80,6 +81,7 @@ TEST_F(MakeListIcon, PictureSitsOnWhiteInsideTheFrame) {
     };
     const Case cases[] = {{50, 20, {22, 37, 50, 20}}, {300, 100, {0, 31, 94, 31}}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - &*std::begin(cases)));
         std::string path = write("p.png", test::solidPictureBytes(c.width, c.height, "red", "PNG"));
         ListIconImage icon;
         ASSERT_EQ(makeListIcon(path, 0, 0, icon), 1);

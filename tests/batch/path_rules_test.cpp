@@ -86,10 +86,6 @@ TEST_F(PathLimit, CollectedFileOver259BytesEndsTheWalk) {
     EXPECT_EQ(channel.eventsOf(Kind::RevealFile).size(), 1u);
 }
 
-TEST(PathLimitExit, EndsTheProgramWithMinusOne) {
-    EXPECT_EXIT(exitAfterOverlongPath(), ::testing::ExitedWithCode(255), "");
-}
-
 TEST(Pickers, OverlongChoicesAreRefusedWithTheirTexts) {
     const std::string folder260 = "/" + std::string(259, 'f');
     const std::string file260 = "/" + std::string(255, 'f') + ".jpg";
@@ -111,6 +107,7 @@ TEST(Pickers, OverlongChoicesAreRefusedWithTheirTexts) {
              "\n\n解决方案：修改文件夹路径长度，使其长度不超过 259 个字符。" + kTip},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - &*std::begin(cases)));
         test::RecordingChannel channel;
         std::string path = c.path;
         bool accepted = acceptPickedFile(channel, path, c.kind);

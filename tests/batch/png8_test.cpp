@@ -84,6 +84,7 @@ TEST_F(Png8, ColourCountCapsThePalette) {
         {300, 256, 100},  // out of range: the same
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - &*std::begin(cases)));
         MagickWandPtr wand = colourfulPicture();
         Png8Data png;
         ASSERT_EQ(getPng8Data(wand.get(), c.colours, png), 1);

@@ -213,6 +213,7 @@ TEST(ResponseReader, DownloadWordingOfBodyFailures) {
          "(fileSize:-1, readTotal:101), (header.isChunked:0, isChunkReceiveCompleted:0)"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - &*std::begin(cases)));
         Read read = readFrom(c.pieces, 0, rules);
         EXPECT_EQ(read.outcome.errorText, c.text);
     }

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,8 +35,10 @@ TEST(ProgramFolders, ExecutableFolderWhenWritableElseTheUserDataFolder) {
         {{"/usr/bin", false, "rel", "/home/u", "/"}, "/home/u/.local/share/VendaroRurero"},
         {{"", false, "", "", "/work"}, "/work"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - &*std::begin(cases)));
         EXPECT_EQ(chooseProgramFolder(c.in), c.expected);
+    }
 }
 
 // The build tree and a portable copy keep policy.xml beside the executable; an
@@ -113,19 +116,87 @@ TEST(AtomicFile, ReplacesTheTargetKeepingItsModeAndLeavesNoTemporary) {
     EXPECT_EQ(entries, 1);
 }
 
-TEST(AtomicFile, FailureLeavesTheOldFileWhole) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
+// Ways a replacement can fail, each with what the old file must look like after.
+// All but the read-only folder also fail for root.
+enum class WriteFailure { ReadOnlyFolder, TargetIsAFolder, FileSizeLimit };
+
+class AtomicFileFailure : public ::testing::TestWithParam<WriteFailure> {};
+
+// Lowers the soft file-size limit while it lives; writing past it fails with
+// EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = previous_;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_P(AtomicFileFailure, LeavesTheOldFileWholeAndNoTemporaryBehind) {
     test::TempFolder dir;
-    const std::string target = dir.file("keep.txt");
-    test::writeTestFile(target, "precious");
-    chmod(dir.path().c_str(), 0500);
+    std::string target = dir.file("keep.txt");
+    const std::string old = "precious";
+    const std::string replacement(64 * 1024, 'n');
     std::string error;
-    EXPECT_FALSE(writeFileAtomically(target, "replacement", &error));
+    bool written = true;
+    switch (GetParam()) {
+        case WriteFailure::ReadOnlyFolder:
+            if (geteuid() == 0)
+                GTEST_SKIP() << "root writes into read-only folders";
+            test::writeTestFile(target, old);
+            chmod(dir.path().c_str(), 0500);
+            written = writeFileAtomically(target, replacement, &error);
+            chmod(dir.path().c_str(), 0700);
+            break;
+        case WriteFailure::TargetIsAFolder:
+            target = dir.file("folder");
+            test::writeTestFile(target + "/inside.txt", old);
+            written = writeFileAtomically(target, replacement, &error);
+            target += "/inside.txt";
+            break;
+        case WriteFailure::FileSizeLimit: {
+            test::writeTestFile(target, old);
+            FileSizeLimit limit(4096);
+            written = writeFileAtomically(target, replacement, &error);
+            break;
+        }
+    }
+    EXPECT_FALSE(written);
     EXPECT_FALSE(error.empty());
-    chmod(dir.path().c_str(), 0700);
-    EXPECT_EQ(test::readTestFile(target), "precious");
+    EXPECT_EQ(test::readTestFile(target), old);
+    std::vector<std::string> leftovers;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+        if (entry.path().filename().string().find(".part-") != std::string::npos)
+            leftovers.push_back(entry.path().string());
+    EXPECT_TRUE(leftovers.empty()) << leftovers.front();
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, AtomicFileFailure,
+                         ::testing::Values(WriteFailure::ReadOnlyFolder,
+                                           WriteFailure::TargetIsAFolder,
+                                           WriteFailure::FileSizeLimit),
+                         [](const ::testing::TestParamInfo<WriteFailure>& info) {
+                             switch (info.param) {
+                                 case WriteFailure::ReadOnlyFolder:
+                                     return "ReadOnlyFolder";
+                                 case WriteFailure::TargetIsAFolder:
+                                     return "TargetIsAFolder";
+                                 case WriteFailure::FileSizeLimit:
+                                     break;
+                             }
+                             return "FileSizeLimit";
+                         });
 
 TEST(AtomicFile, MissingFolderIsAnErrorNotACrash) {
     test::TempFolder dir;

@@ -95,6 +95,7 @@ TEST(Border, ResultSizesAndColours) {
         {6, 6, 1, 2, 2, false, 9, 9},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - &*std::begin(cases)));
         MagickWandPtr pic = test::solidPicture(c.W, c.H, "#00ff00");
         applyBorder(pic.get(), borderLocationOf(c.location), c.S, c.P, 0x000000FF, c.resizeOn);
         EXPECT_EQ(MagickGetImageWidth(pic.get()), c.outW);

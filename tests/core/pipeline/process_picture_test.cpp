@@ -97,6 +97,7 @@ TEST_F(ProcessPicture, JpegQualityRules) {
     MagickWandPtr logo = test::solidPicture(4, 4, "blue");
     context.pictureOverlay.reset(logo.release(), MagickWandDeleter());
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - &*std::begin(cases)));
         context.settings.bSYText = c.text;
         context.settings.bSYImage = c.picture;
         context.settings.sy_image = c.picture ? "logo.png" : "";
@@ -184,6 +185,7 @@ TEST_F(ProcessPicture, ShrunkPhotosKeepTheSizeOfAFullDecode) {
     context.settings.zoomType = 0;
     context.settings.bZoomSameScale = 1;
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - &*std::begin(cases)));
         std::string source =
             fixture("big.jpg", test::orientedJpegBytes(c.width, c.height, c.orientation));
         context.settings.sizeType = c.sizeType;
@@ -283,6 +285,7 @@ TEST(PictureWatermarkCheck, CollectionChecksAndPreparesTheRealPicture) {
         {dir.file("logo.png"), true, ""},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - &*std::begin(cases)));
         test::RecordingChannel channel;
         ProcessingSettings s = readerPresets();
         SettingsPanelState panel;

@@ -55,6 +55,7 @@ TEST(Resize, ByPercentCapsAt9999AndAlwaysResizes) {
         {{500, 2000}, 0, 999.9f, true, {2500, 9999}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - &*std::begin(cases)));
         PixelSize got =
             percentResizeTarget(c.src, resizeSideOf(c.sizeType), c.percent, c.keepRatio);
         PixelSize want = c.expected;

@@ -44,6 +44,7 @@ TEST(Resolution, EveryBranch) {
          PixelsPerCentimeterResolution, 40, 72},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - &*std::begin(cases)));
         MagickWandPtr pic = test::solidPicture(72, 72);
         MagickSetImageUnits(pic.get(), c.units);
         MagickSetImageResolution(pic.get(), c.x, c.x);
@@ -69,8 +70,10 @@ TEST(JpegOutput, RebaseRules) {
         {{true, true, 92, false, false}, 75, 90}, {{false, false, 0, false, true}, 89, 90},
         {{false, false, 0, false, true}, 90, 0},  {{false, false, 0, false, false}, 50, 0},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - &*std::begin(cases)));
         EXPECT_EQ(rebaseQuality(c.in, c.sourceQuality), c.expected);
+    }
 }
 
 TEST(JpegOutput, RebaseDropsProfilesAndKeepsSize) {
@@ -105,6 +108,7 @@ TEST(JpegOutput, CompressionSetUp) {
         {"max size 0 behaves as off", {true, 1, 90, 0}, true, 75, 75},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - &*std::begin(cases)));
         MagickWandPtr pic = test::makePhotoLikePicture(200, 100);
         if (c.jpegSource) {
             test::writePicture(pic.get(), dir.file("src.jpg"), "JPEG", c.sourceQuality);
@@ -153,6 +157,7 @@ TEST(ColourSpace, FilterSelectsWhichPicturesAreConverted) {
         {sRGBColorspace, 3, 1, RGBColorspace},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - &*std::begin(cases)));
         MagickWandPtr pic = test::solidPicture(8, 8);
         if (c.source != sRGBColorspace)
             MagickTransformImageColorspace(pic.get(), c.source);

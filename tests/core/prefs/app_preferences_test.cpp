@@ -85,6 +85,7 @@ TEST_F(Preferences, OutputModeValuesOutsideTheirRangeReadAsZero) {
         {2, 2, 5, 2, 0, 0, false}, {1, 1, 1, 1, 1, 1, false},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - &*std::begin(cases)));
         store.writeNumber(StoreKey::Main, "pic_save_mode", c.mode);
         store.writeNumber(StoreKey::Main, "pic_save_default_select_overwrite", c.overwrite);
         store.writeNumber(StoreKey::Main, "pic_save_select_overwrite_no_alert", c.noAlert);

@@ -195,6 +195,7 @@ TEST_F(Collect, ResizeSizeIsCheckedByUnitAndDimension) {
         {0, 1, " 640 ", nullptr},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - &*std::begin(cases)));
         s = ProcessingSettings{};
         s.zoomUnit = c.unit;
         channel.clear();
@@ -240,6 +241,7 @@ TEST_F(Collect, CompressionTakesTheSliderOrAMaximumSizeThatIsNotEmptyOrZero) {
         {"512", {}, 512},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - &*std::begin(cases)));
         s = ProcessingSettings{};
         s.qualityMode = 1;
         s.maxFileSize = 999;
@@ -331,6 +333,7 @@ TEST_F(Collect, AnUnusableFontSizeIsResetTo26InThePanel) {
     };
     const Case cases[] = {{"", "26", 26}, {"-3", "26", 26}, {"0", "26", 26}, {"48", "48", 48}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - &*std::begin(cases)));
         panel.fontSizeText = c.text;
         ASSERT_TRUE(collect());
         EXPECT_EQ(panel.fontSizeText, c.shown);
@@ -356,6 +359,7 @@ TEST_F(Collect, MarginsFromAnEdgeMustBeGivenAndCentredOnesDefaultTo16) {
         {true, true, 2, "图片水印的下边距不能为空"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - &*std::begin(cases)));
         panel = SettingsPanelState{};
         channel.clear();
         panel.textWatermarkTicked = !c.picture;
@@ -493,6 +497,7 @@ TEST_F(Collect, TheWatermarkPictureMustExistBeAPictureAndBeReadable) {
          {"message [错误/error] 读取水印图片出错：\n\n" + logo, "focus picture"}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - &*std::begin(cases)));
         channel.clear();
         setAnswers(true, true, true, c.check, c.prepare);
         panel.picturePath = c.path;
@@ -548,6 +553,7 @@ TEST_F(Collect, DpiMustBeDigitsFromOneTo65535) {
         {false, "300", true, -1, 0},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - &*std::begin(cases)));
         channel.clear();
         s.dpi = 0;
         s.bDpiResample = 0;

@@ -393,8 +393,10 @@ TEST(SettingsLabels, KeepRatioNamesTheDimensionThatFollows) {
         {0, 0, "高度等比例缩小"}, {0, 1, "宽度等比例缩小"}, {1, 0, "高度等比例放大"},
         {1, 1, "宽度等比例放大"}, {2, 0, "高度等比例缩放"}, {2, 1, "宽度等比例缩放"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - &*std::begin(cases)));
         EXPECT_EQ(keepRatioLabel(c.zoomType, c.sizeType), c.expected);
+    }
 }
 
 TEST(SettingsLabels, QualityGradesAtSixtyAndNinety) {
@@ -418,6 +420,7 @@ TEST(SettingsLabels, FontSummaryNamesTheStyle) {
     const Case cases[] = {
         {0, 400, ""}, {1, 400, ", 斜体"}, {0, 700, ", 粗体"}, {1, 700, ", 粗斜体"}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - &*std::begin(cases)));
         s.sy_text_isItalic = c.italic;
         s.sy_text_weight = c.weight;
         EXPECT_EQ(fontSummary(s), std::string("字体:宋体, 大小:26, 颜色:#ff0000") + c.suffix);

@@ -56,8 +56,10 @@ TEST_F(Profiles, TheSuffixIsAppendedUnlessTheNameEndsInItInAnyCase) {
         {"abc.Sz", "abc.Sz"},        {"abcsz", "abcsz.sz"}, {"水印设置", "水印设置.sz"},
         {"a.sz.bak", "a.sz.bak.sz"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - &*std::begin(cases)));
         EXPECT_EQ(profileFileName(c.typed), c.saved);
+    }
 }
 
 TEST_F(Profiles, SavingWritesTheFileAndMarksAnOverwrittenProfileAsJustUsed) {
