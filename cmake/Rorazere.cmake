@@ -1,10 +1,15 @@
 # Every target of the project is declared through these helpers, so warnings,
 # include roots and globbing stay the same everywhere.
 
-set(RORAZERE_WARNINGS -Wall -Wextra)
+set(RORAZERE_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
+    -Wcast-qual -Wmissing-include-dirs -Wundef)
+if(RORAZERE_WERROR)
+  list(APPEND RORAZERE_WARNINGS -Werror)
+endif()
 
 # Linked into every program: tells LeakSanitizer about leaks inside system
-# libraries that no program can free (harmless in normal builds).
+# libraries that no program can free, and ThreadSanitizer about the image
+# library's OpenMP internals (harmless in normal builds).
 set(RORAZERE_LSAN_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/cmake/lsan_suppressions.cpp)
 
 # rorazere_library(<name> [DEPS <targets>...])
@@ -26,15 +31,25 @@ function(rorazere_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# rorazere_test(<name> FOLDER <folder> [DEPS <targets>...] [OWN_MAIN])
-# One GoogleTest program from every .cpp in <folder>, registered with CTest.
+# rorazere_test(<name> FOLDER <folder> | SOURCES <files>... [DEPS <targets>...] [OWN_MAIN]
+#               [LABELS <labels>...])
+# One GoogleTest program from every .cpp in <folder> (or the given files),
+# registered with CTest under LABELS (default: unit).
 # OWN_MAIN: the folder brings its own main() (the Qt tests make a QApplication).
 function(rorazere_test name)
-  cmake_parse_arguments(ARG "OWN_MAIN" "FOLDER" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_FOLDER}/*.cpp)
+  cmake_parse_arguments(ARG "OWN_MAIN" "FOLDER" "DEPS;SOURCES;LABELS" ${ARGN})
+  if(ARG_SOURCES)
+    set(sources ${ARG_SOURCES})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_FOLDER}/*.cpp)
+  endif()
   if(NOT sources)
     return()
   endif()
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS unit)
+  endif()
+
   add_executable(${name} ${sources} ${RORAZERE_LSAN_SUPPRESSIONS})
   target_compile_options(${name} PRIVATE ${RORAZERE_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -44,7 +59,7 @@ function(rorazere_test name)
   endif()
   # Tests never need a real display; windows go to Qt's offscreen platform.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}")
 endfunction()
 
 # Embeds a binary file as `const unsigned char <symbol>[]` and `<symbol>_size`.

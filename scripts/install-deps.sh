@@ -22,6 +22,8 @@ packages=(
   icc-profiles-free
   # fuzz targets (libFuzzer ships with clang's runtime)
   clang libclang-rt-14-dev
+  # the format check of the test command; clang-tidy for the static checks (.clang-tidy)
+  clang-format clang-tidy
   # a virtual display for screenshots and the desktop start on a headless machine
   xvfb xauth
   # the desktop end-to-end suite (tests/desktop): its own session bus, the accessibility
