@@ -186,8 +186,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, AtomicFileFailure,
                          ::testing::Values(WriteFailure::ReadOnlyFolder,
                                            WriteFailure::TargetIsAFolder,
                                            WriteFailure::FileSizeLimit),
-                         [](const ::testing::TestParamInfo<WriteFailure>& info) {
-                             switch (info.param) {
+                         [](const ::testing::TestParamInfo<WriteFailure>& row) {
+                             switch (row.param) {
                                  case WriteFailure::ReadOnlyFolder:
                                      return "ReadOnlyFolder";
                                  case WriteFailure::TargetIsAFolder:

@@ -412,9 +412,9 @@ TEST_F(ConvertToolTest, AStopLetsOnlyThePicturesInHandFinish) {
     class StopAtSecond : public test::RecordingToolProgress {
     public:
         std::stop_source stop;
-        void jobStarted(std::size_t index, long started, std::size_t total) override {
-            RecordingToolProgress::jobStarted(index, started, total);
-            if (started == 2)
+        void jobStarted(std::size_t index, long startedCount, std::size_t total) override {
+            RecordingToolProgress::jobStarted(index, startedCount, total);
+            if (startedCount == 2)
                 stop.request_stop();
         }
     } progress;
