@@ -64,6 +64,11 @@ void refuseOverlongWalkedPath(UserChannel& channel, const std::string& path, std
     channel.revealFile(path);
 }
 
+void exitAfterOverlongPath() {
+    std::fflush(nullptr);
+    std::_Exit(-1);
+}
+
 bool acceptPickedPath(UserChannel& channel, const std::string& path, PickerKind kind) {
     auto length = gbkByteLength(path);
     if (!length) {

@@ -14,9 +14,9 @@ namespace rz {
 
 // What a folder walk ended with. PathTooLong: a folder or picture on the way has a
 // path over the limit; the walk has already shown the reason and revealed the
-// path in the file manager, and the front end ends the program (exit code -1).
-// Ending the program is the designed answer: a half walked folder would
-// silently drop pictures from a run.
+// path in the file manager, and the front end ends the program with
+// exitAfterOverlongPath(). Ending the program is the designed answer: a half
+// walked folder would silently drop pictures from a run.
 enum class WalkResult { Done, PathTooLong };
 
 // The message of a walk that met an over-long folder (isFolder) or file path.
@@ -25,6 +25,12 @@ std::string overlongWalkText(std::string_view path, std::size_t length, bool isF
 // Shows that message (caption "提示") and reveals the path.
 void refuseOverlongWalkedPath(UserChannel& channel, const std::string& path, std::size_t length,
                               bool isFolder);
+
+// For the front ends only (no library decides to end the program): ends the
+// process with exit code -1 without running static destructors (the
+// walk may have been on a worker thread while the window system still runs).
+// The channel must have handed the reveal request on before this is called.
+[[noreturn]] void exitAfterOverlongPath();
 
 // Which picker a path came from; they differ in one word of the refusal text.
 enum class PickerKind { OpenSingle, OpenMultiple, Save };

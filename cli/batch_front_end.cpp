@@ -319,11 +319,6 @@ int runBatchCommand(const BatchCommand& command, const StartupPreferences& start
     return outcome.failed == 0 && allAdded && reportWhole ? kExitAllWritten : kExitSomeFailed;
 }
 
-void exitAfterOverlongPath() {
-    std::fflush(nullptr);
-    std::_Exit(-1);
-}
-
 int batchMain(int argc, char** argv) {
     ConsoleChannel channel;
     std::vector<std::string> args(argv + 1, argv + argc);

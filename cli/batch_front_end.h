@@ -17,11 +17,6 @@ inline constexpr int kExitNothingStarted = 2;
 int runBatchCommand(const BatchCommand& command, const StartupPreferences& startup,
                     PreferencesStore& store, ConsoleChannel& channel);
 
-// Ends the process with exit code -1 after a folder walk met an over-long path,
-// without running static destructors. The channel must have handed the reveal
-// request on before this is called.
-[[noreturn]] void exitAfterOverlongPath();
-
 // The whole program: arguments, start-up, run. Returns the exit status.
 int batchMain(int argc, char** argv);
 

@@ -86,6 +86,10 @@ TEST_F(PathLimit, CollectedFileOver259BytesEndsTheWalk) {
     EXPECT_EQ(channel.eventsOf(Kind::RevealFile).size(), 1u);
 }
 
+TEST(PathLimitExit, EndsTheProgramWithMinusOne) {
+    EXPECT_EXIT(exitAfterOverlongPath(), ::testing::ExitedWithCode(255), "");
+}
+
 TEST(Pickers, OverlongChoicesAreRefusedWithTheirTexts) {
     const std::string folder260 = "/" + std::string(259, 'f');
     const std::string file260 = "/" + std::string(255, 'f') + ".jpg";
