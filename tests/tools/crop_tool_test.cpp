@@ -122,7 +122,7 @@ const RectRow kRectRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, ComputeCropRect, ::testing::ValuesIn(kRectRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // ---- the start checks --------------------------------------------------------
 

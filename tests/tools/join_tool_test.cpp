@@ -142,8 +142,9 @@ TEST_F(JoinToolTest, JpgGapsAreWhitePngGapsTransparent) {
         EXPECT_EQ(pixels.at(10, 12)[3], row.gapAlpha);  // the gap
         EXPECT_EQ(pixels.at(2, 20)[3], row.gapAlpha);   // the centring margin
         EXPECT_EQ(pixels.at(5, 5)[3], row.gapAlpha);    // the transparent picture
-        if (row.gapRed >= 0)
+        if (row.gapRed >= 0) {
             EXPECT_GE(pixels.at(10, 12)[0], 250);
+        }
         EXPECT_GE(pixels.at(10, 20)[2], 250);
     }
 }
