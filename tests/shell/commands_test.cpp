@@ -62,8 +62,9 @@ TEST(Toolbar, EveryButtonInOrderWithItsStateAndTooltip) {
         const bool disabled = id >= cmd::RemovePictures && id <= cmd::StartRun;
         EXPECT_EQ(a->isEnabled(), !disabled);
         EXPECT_EQ(a->data().toInt(), id);
-        if (id != cmd::SettingsMenu)
+        if (id != cmd::SettingsMenu) {
             EXPECT_FALSE(a->icon().isNull());
+        }
     }
     EXPECT_TRUE(f.window.toolbarAction(cmd::Preview)->isCheckable());
     EXPECT_EQ(f.window.toolbarAction(cmd::AddFolder)->toolTip(), QStringLiteral("添加图片文件夹"));
