@@ -257,8 +257,8 @@ int runBatchCommand(const BatchCommand& command, const StartupPreferences& start
 
     // The same checks as the settings panel gets, over the file's values.
     // Screen DPI for point sizes stays at 96: there is no screen here.
-    auto fonts = std::make_shared<const FontCatalogue>(
-        FontCatalogue::fromSystem(fontMappings(store)));
+    auto fonts =
+        std::make_shared<const FontCatalogue>(FontCatalogue::fromSystem(fontMappings(store)));
     LibraryCollectServices services(fonts, 96);
     const ShownFontList fontList{fonts->fontListOrder(), [&](std::string_view name) {
                                      return !fonts->resolveFamily(name).empty();

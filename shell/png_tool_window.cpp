@@ -175,7 +175,7 @@ PngToolWindow::PngToolWindow(QWidget* mainWindow, PreferencesStore& store, UserC
     connect(side_, &QComboBox::activated, this, choiceMade);
     connect(help_, &QPushButton::clicked, this, [this] {
         this->channel().showMessage(kPngResizeHelpText, "提示", MessageIcon::Information,
-                              MessageButtons::Ok);
+                                    MessageButtons::Ok);
     });
     connect(png8_, &QCheckBox::toggled, this, [this](bool on) {
         coloursCaption_->setVisible(on);
