@@ -264,11 +264,32 @@ def send_delete_window(window):
     x11.XCloseDisplay(display)
 
 
+def program_folder_copy(program, folder):
+    """Puts the program into a fresh folder of its own with links to the data
+    shipped beside it. The program keeps its settings in the folder it runs
+    from when that folder is writable, as it does in the build folder."""
+    os.makedirs(folder, exist_ok=True)
+    built = os.path.dirname(os.path.abspath(program))
+    target = os.path.join(folder, os.path.basename(program))
+    if not os.path.exists(target):
+        try:
+            os.link(program, target)
+        except OSError:
+            shutil.copy2(program, target)
+    for name in ("policy.xml", "web", "samples"):
+        source = os.path.join(built, name)
+        link = os.path.join(folder, name)
+        if os.path.exists(source) and not os.path.lexists(link):
+            os.symlink(source, link)
+    return target
+
+
 class Session:
     """The desktop of one module run: its home folder, program and screenshots."""
 
     def __init__(self, program, screenshots, work):
         self.program = program
+        self.built_program = program
         self.screenshots = screenshots
         self.work = work
         self.home = os.path.join(work, "home")
@@ -299,11 +320,14 @@ class Session:
         return app
 
     def begin_flow(self, name):
-        """Each flow starts as a new user: an empty home folder of its own."""
+        """Each flow starts as a new user: an empty home folder of its own, and a
+        program folder of its own, so the config.dat an earlier flow left beside
+        the program in the build folder is not this flow's starting state."""
         self.flow = name
         self.step = 0
         self.home = os.path.join(self.work, name)
         os.makedirs(self.home, exist_ok=True)
+        self.program = program_folder_copy(self.built_program, os.path.join(self.home, "program"))
 
     def xdotool(self, *args):
         subprocess.run(["xdotool", *args], check=True)
