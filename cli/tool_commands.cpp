@@ -144,6 +144,10 @@ int overlongPathStatus(const CommandTally& tally) {
     return tally.started == 0 ? kExitNothingStarted : kExitSomeFailed;
 }
 
+int workersOf(const ToolCommandLine& command) {
+    return command.jobs > 0 ? command.jobs : defaultWorkerCount();
+}
+
 // A folder a tool can start from: not the root (the tools' pickers refuse it).
 bool acceptSourceFolder(const std::string& folder, ConsoleChannel& channel) {
     return !refuseRootInToolPicker(channel, folder);
@@ -177,9 +181,8 @@ int runConvert(const ToolCommandLine& command, ConsoleChannel& channel) {
         }
         ++tally.started;
         ConsoleToolProgress progress(channel, command.quiet);
-        PictureRunOutcome outcome = runConvertPictures(
-            files, options, command.jobs > 0 ? command.jobs : defaultWorkerCount(), progress,
-            interrupt.token());
+        PictureRunOutcome outcome =
+            runConvertPictures(files, options, workersOf(command), progress, interrupt.token());
         if (!finishRun(outcome, form.outputFolder, channel, tally))
             break;
     }
@@ -218,18 +221,13 @@ int runPng(const ToolCommandLine& command, ConsoleChannel& channel) {
         }
         ++tally.started;
         ConsoleToolProgress progress(channel, command.quiet);
-        PictureRunOutcome outcome = runPngPictures(
-            files, pngRunSettings(form), command.jobs > 0 ? command.jobs : defaultWorkerCount(),
-            progress, interrupt.token());
+        PictureRunOutcome outcome = runPngPictures(files, pngRunSettings(form), workersOf(command),
+                                                   progress, interrupt.token());
         if (!finishRun(outcome, command.overwrite ? form.sourceFolder : form.outputFolder, channel,
                        tally))
             break;
     }
     return tally.exitStatus();
-}
-
-int workersOf(const ToolCommandLine& command) {
-    return command.jobs > 0 ? command.jobs : defaultWorkerCount();
 }
 
 // The crop tool takes folders, or with --list the pictures themselves (a path
@@ -334,7 +332,7 @@ int runSlice(const ToolCommandLine& command, ConsoleChannel& channel) {
         std::vector<ToolFile> files;
         ToolFilesOutcome gathered = gatherSliceFiles(form, channel, interrupt.token(), files);
         if (gathered == ToolFilesOutcome::PathTooLong)
-            exitAfterOverlongPath();
+            return overlongPathStatus(tally);
         if (gathered != ToolFilesOutcome::Ready) {
             tally.trouble = true;
             if (gathered == ToolFilesOutcome::Stopped)

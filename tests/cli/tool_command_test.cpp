@@ -142,6 +142,20 @@ TEST_F(ToolProgram, ExitCodesFollowWhatHappened) {
     EXPECT_TRUE(fs::exists(dir.file("out2/a.jpg")));  // both sources into one folder
 }
 
+// A path over the limit met while walking: reported, that source not processed,
+// exit 2 from every folder tool (never the program ended from inside the walk).
+TEST_F(ToolProgram, AnOverlongPathEndsEveryFolderToolWithStatusTwo) {
+    const std::string deep = "deep/" + std::string(200, 'd') + "/" + std::string(80, 'e');
+    test::writeTestFile(dir.file(deep + "/x.png"), test::solidPictureBytes(16, 8, "red", "PNG"));
+    for (const char* tool :
+         {"convert", "png", "slice --set slice_vertical=1 --set slice_vertical_avg_value=3"}) {
+        SCOPED_TRACE(tool);
+        Finished f = run(std::string(tool) + " --recursive --output long-out deep");
+        EXPECT_EQ(f.status, 2) << f.output;
+        EXPECT_NE(f.output.find("路径长度大于 259 个字符"), std::string::npos) << f.output;
+    }
+}
+
 TEST_F(ToolProgram, PngToolWritesPng8OverTheSourcesOrIntoTheFolder) {
     test::writeTestFile(dir.file("in/Photo.PNG"),
                         test::solidPictureBytes(400, 300, "green", "PNG"));
