@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QThread>
 
@@ -224,12 +225,14 @@ ToolWindow::~ToolWindow() {
     run_.reset();
 }
 
-void ToolWindow::makeSourceRow(const QString& pickerTitle) {
+void ToolWindow::makeSourceRow(const QString& pickerTitle, const QString& buttonText,
+                               bool refuseRoot) {
     pickerTitle_ = pickerTitle;
+    refuseRoot_ = refuseRoot;
     sourceField_ = new QLineEdit(this);
     sourceField_->setReadOnly(true);
     sourceField_->setAccessibleName(QStringLiteral("源图片文件夹"));
-    sourceButton_ = new QPushButton(QStringLiteral("选择..."), this);
+    sourceButton_ = new QPushButton(buttonText, this);
     sourceButton_->setAccessibleName(QStringLiteral("选择源图片文件夹"));
     connect(sourceButton_, &QPushButton::clicked, this, &ToolWindow::pickSource);
 }
@@ -254,7 +257,7 @@ void ToolWindow::pickSource() {
         if (folder.isEmpty())
             return;
         // The root is refused and the picker opens again.
-        if (refuseRootInToolPicker(*channel_, utf8(folder)))
+        if (refuseRoot_ && refuseRootInToolPicker(*channel_, utf8(folder)))
             continue;
         chooseSource(folder);
         return;
@@ -281,10 +284,27 @@ void ToolWindow::dropPaths(const QStringList& paths) {
                               MessageButtons::Ok);
         return;
     }
-    QString folder = paths.front();
+    chooseSource(droppedFolder(paths.front()));
+}
+
+QString ToolWindow::droppedFolder(const QString& path) {
+    QString folder = path;
     while (folder.size() > 1 && folder.endsWith('/'))
         folder.chop(1);
-    chooseSource(folder);
+    return folder;
+}
+
+void ToolWindow::makeResizable(int minimumWidth, int minimumHeight) {
+    setMinimumSize(minimumWidth, minimumHeight);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    // Sized to most of the screen for when the user restores it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize area = screen->availableGeometry().size();
+        resize(std::max(minimumWidth, area.width() * 8 / 10),
+               std::max(minimumHeight, area.height() * 8 / 10));
+    }
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void ToolWindow::dragEnterEvent(QDragEnterEvent* event) {

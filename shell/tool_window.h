@@ -109,8 +109,9 @@ public:
 
     // Takes `path` as the source folder (the picker, a drop, a test).
     void chooseSource(const QString& path);
-    // What a drop of these paths does.
-    void dropPaths(const QStringList& paths);
+    // What a drop of these paths does: by default one folder becomes the
+    // source, the root refused.
+    virtual void dropPaths(const QStringList& paths);
 
     // The worker count of a run (one per core by default).
     void setWorkers(int workers) { workers_ = workers; }
@@ -129,8 +130,16 @@ protected:
     // The widget behind one of the form's control ids (balloon hints, focus).
     virtual QWidget* controlWidget(ControlId id) const = 0;
 
-    // Makes the source row's widgets (placed by the subclass).
-    void makeSourceRow(const QString& pickerTitle);
+    // Makes the source row's widgets (placed by the subclass). `refuseRoot`:
+    // the picker refuses the file-system root and opens again.
+    void makeSourceRow(const QString& pickerTitle,
+                       const QString& buttonText = QStringLiteral("选择..."),
+                       bool refuseRoot = true);
+    // For the tools whose window the user sizes: no fixed size, a maximise
+    // box, never narrower than `minimumWidth`; the first showing is maximised.
+    void makeResizable(int minimumWidth, int minimumHeight);
+    // A dropped folder's path as the source field shows it (no trailing "/").
+    static QString droppedFolder(const QString& path);
 
     // The work of a run, on the worker: every picture with the given progress
     // and stop token.
@@ -161,6 +170,7 @@ private:
     QPointer<QWidget> mainWindow_;
     UserChannel* channel_;
     QString pickerTitle_;
+    bool refuseRoot_ = true;
     QLineEdit* sourceField_ = nullptr;
     QPushButton* sourceButton_ = nullptr;
     QProgressBar* progress_ = nullptr;
