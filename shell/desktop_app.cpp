@@ -20,11 +20,13 @@
 #include "shell/commands.h"
 #include "shell/convert_tool_window.h"
 #include "shell/info_window.h"
+#include "shell/join_tool_window.h"
 #include "shell/main_window.h"
 #include "shell/picture_list.h"
 #include "shell/png_tool_window.h"
 #include "shell/qt_user_channel.h"
 #include "shell/settings_panel.h"
+#include "shell/slice_tool_window.h"
 
 namespace rz {
 namespace {
@@ -179,6 +181,18 @@ int runDesktopProgram(int argc, char** argv) {
         if (!pngTool)
             pngTool = std::make_unique<PngToolWindow>(&window, userPreferences());
         pngTool->openTool();
+    });
+    std::unique_ptr<JoinToolWindow> joinTool;
+    window.setCommandHandler(cmd::JoinTool, [&] {
+        if (!joinTool)
+            joinTool = std::make_unique<JoinToolWindow>(&window, userPreferences());
+        joinTool->openTool();
+    });
+    std::unique_ptr<SliceToolWindow> sliceTool;
+    window.setCommandHandler(cmd::SliceTool, [&] {
+        if (!sliceTool)
+            sliceTool = std::make_unique<SliceToolWindow>(&window, userPreferences());
+        sliceTool->openTool();
     });
 
     window.placeOnScreen(QGuiApplication::primaryScreen());

@@ -73,11 +73,11 @@ private:
 
 }  // namespace
 
-SourceFormatBoxes::SourceFormatBoxes(QWidget* parent) : QWidget(parent) {
+SourceFormatBoxes::SourceFormatBoxes(QWidget* parent, int offered) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     for (const SourceFormatBox& format : sourceFormatBoxes()) {
-        if (!format.shown)
+        if (!format.shown || (offered & (1 << format.bit)) == 0)
             continue;
         auto* box = new QCheckBox(qs(std::string(format.box)), this);
         row->addWidget(box);

@@ -32,7 +32,9 @@ class QtUserChannel;
 class SourceFormatBoxes : public QWidget {
     Q_OBJECT
 public:
-    explicit SourceFormatBoxes(QWidget* parent = nullptr);
+    // `offered`: the bits of the formats this tool reads (every shown one by
+    // default).
+    explicit SourceFormatBoxes(QWidget* parent = nullptr, int offered = -1);
     int bits() const;
     void setBits(int bits);
     QCheckBox* box(std::string_view name) const;
