@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -48,6 +49,7 @@ SliceToolWindow::SliceToolWindow(QWidget* mainWindow, PreferencesStore& store, U
       store_(store) {
     makeSourceRow(QStringLiteral("源图片文件夹："));
     auto* page = new QVBoxLayout(this);
+    page->setSpacing(12);
 
     sourceGroup_ = new QGroupBox(QStringLiteral("源图片文件夹"), this);
     auto* source = new QGridLayout(sourceGroup_);
@@ -109,21 +111,27 @@ SliceToolWindow::SliceToolWindow(QWidget* mainWindow, PreferencesStore& store, U
 SliceToolWindow::Division SliceToolWindow::makeDivision(const QString& caption,
                                                         const QString& countText) {
     Division d;
-    d.group = new QGroupBox(caption, this);
-    // The caption is the direction's check box; while it is off the group's
-    // radios and fields are out of use.
-    d.group->setCheckable(true);
-    d.group->setChecked(false);
-    auto* grid = new QGridLayout(d.group);
-    d.byCount = new QRadioButton(d.group);
+    d.group = new QWidget(this);
+    auto* column = new QVBoxLayout(d.group);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    // The check box heads the direction's frame; while it is off the frame's
+    // radios and fields are out of use. A hint about it points at the box itself.
+    d.box = new QCheckBox(caption, d.group);
+    column->addWidget(d.box, 0, Qt::AlignLeft);
+    auto* frame = new QFrame(d.group);
+    frame->setFrameShape(QFrame::StyledPanel);
+    column->addWidget(frame);
+    auto* grid = new QGridLayout(frame);
+    d.byCount = new QRadioButton(frame);
     d.byCount->setAccessibleName(countText);
-    d.count = digitsField(d.group, 3, countText);
-    d.byPixels = new QRadioButton(d.group);
+    d.count = digitsField(frame, 3, countText);
+    d.byPixels = new QRadioButton(frame);
     d.byPixels->setAccessibleName(QStringLiteral("像素/切片"));
-    d.pixels = digitsField(d.group, 4, QStringLiteral("像素/切片"));
-    auto* countLabel = new QLabel(countText, d.group);
+    d.pixels = digitsField(frame, 4, QStringLiteral("像素/切片"));
+    auto* countLabel = new QLabel(countText, frame);
     countLabel->setBuddy(d.count);
-    auto* pixelsLabel = new QLabel(QStringLiteral("像素/切片"), d.group);
+    auto* pixelsLabel = new QLabel(QStringLiteral("像素/切片"), frame);
     pixelsLabel->setBuddy(d.pixels);
     grid->addWidget(d.byCount, 0, 0);
     grid->addWidget(d.count, 0, 1);
@@ -134,14 +142,14 @@ SliceToolWindow::Division SliceToolWindow::makeDivision(const QString& caption,
     grid->setColumnStretch(2, 1);
     d.byCount->setChecked(true);
 
-    connect(d.group, &QGroupBox::toggled, this, [this, d] { updateDivision(d, true); });
+    connect(d.box, &QCheckBox::toggled, this, [this, d] { updateDivision(d, true); });
     for (QRadioButton* radio : {d.byCount, d.byPixels})
         connect(radio, &QRadioButton::clicked, this, [this, d] { updateDivision(d, true); });
     return d;
 }
 
 void SliceToolWindow::updateDivision(const Division& d, bool focusField) {
-    const bool on = d.group->isChecked() && d.group->isEnabled();
+    const bool on = d.box->isChecked() && d.group->isEnabled();
     d.byCount->setEnabled(on);
     d.byPixels->setEnabled(on);
     d.count->setEnabled(on && d.byCount->isChecked());
@@ -157,7 +165,7 @@ void SliceToolWindow::reloadOptions() {
     outputField_->clear();
     auto apply = [this](const Division& d, int on, bool byPixels, const std::string& count,
                         const std::string& pixels) {
-        d.group->setChecked(on != 0);
+        d.box->setChecked(on != 0);
         (byPixels ? d.byPixels : d.byCount)->setChecked(true);
         d.count->setText(qs(count));
         d.pixels->setText(qs(pixels));
@@ -182,12 +190,12 @@ SliceForm SliceToolWindow::form() const {
     SliceForm f;
     SliceSettings& s = f.settings;
     s.loadFormats = formats_->bits();
-    s.horizontal = horizontal_.group->isChecked() ? 1 : 0;
+    s.horizontal = horizontal_.box->isChecked() ? 1 : 0;
     s.horizontalByCount = horizontal_.byCount->isChecked() ? 1 : 0;
     s.horizontalCount = utf8(horizontal_.count->text());
     s.horizontalByPixels = horizontal_.byPixels->isChecked() ? 1 : 0;
     s.horizontalPixels = utf8(horizontal_.pixels->text());
-    s.vertical = vertical_.group->isChecked() ? 1 : 0;
+    s.vertical = vertical_.box->isChecked() ? 1 : 0;
     s.verticalByCount = vertical_.byCount->isChecked() ? 1 : 0;
     s.verticalCount = utf8(vertical_.count->text());
     s.verticalByPixels = vertical_.byPixels->isChecked() ? 1 : 0;
@@ -227,7 +235,8 @@ void SliceToolWindow::start() {
 }
 
 void SliceToolWindow::setInputsEnabled(bool enabled) {
-    for (QGroupBox* group : {sourceGroup_, horizontal_.group, vertical_.group, outputGroup_})
+    for (QWidget* group : std::initializer_list<QWidget*>{sourceGroup_, horizontal_.group,
+                                                          vertical_.group, outputGroup_})
         group->setEnabled(enabled);
     start_->setEnabled(enabled);
     updateDivision(horizontal_, false);
@@ -241,9 +250,9 @@ QWidget* SliceToolWindow::controlWidget(ControlId id) const {
         case SliceControl::JpgBox:
             return formats_->box("jpg");
         case SliceControl::HorizontalBox:
-            return horizontal_.group;
+            return horizontal_.box;
         case SliceControl::VerticalBox:
-            return vertical_.group;
+            return vertical_.box;
         case SliceControl::HorizontalCountField:
             return horizontal_.count;
         case SliceControl::HorizontalPixelsField:

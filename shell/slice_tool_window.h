@@ -23,10 +23,11 @@ public:
     // "开始处理".
     void start();
 
-    // One direction's controls: its group (whose caption is the check box), the
+    // One direction's controls: the check box that heads its frame, the
     // by-count radio and field, the by-pixels radio and field.
     struct Division {
-        QGroupBox* group = nullptr;
+        QWidget* group = nullptr;  // the check box and the frame below it
+        QCheckBox* box = nullptr;
         QRadioButton* byCount = nullptr;
         QLineEdit* count = nullptr;
         QRadioButton* byPixels = nullptr;

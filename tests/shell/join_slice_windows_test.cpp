@@ -7,7 +7,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -235,10 +234,10 @@ TEST_F(JoinSliceWindows, SliceDivisionGroupsEnableWhatIsChosen) {
     EXPECT_EQ(window.size(), QSize(601, 431));
     EXPECT_TRUE(window.pageBox()->isChecked());
     const auto& h = window.horizontal();
-    EXPECT_FALSE(h.group->isChecked());
+    EXPECT_FALSE(h.box->isChecked());
     EXPECT_FALSE(h.byCount->isEnabled());
     EXPECT_FALSE(h.count->isEnabled());
-    h.group->setChecked(true);
+    h.box->setChecked(true);
     EXPECT_TRUE(h.byCount->isChecked());
     EXPECT_TRUE(h.byPixels->isEnabled());
     EXPECT_TRUE(h.count->isEnabled());
@@ -246,7 +245,7 @@ TEST_F(JoinSliceWindows, SliceDivisionGroupsEnableWhatIsChosen) {
     h.byPixels->click();
     EXPECT_FALSE(h.count->isEnabled());
     EXPECT_TRUE(h.pixels->isEnabled());
-    h.group->setChecked(false);
+    h.box->setChecked(false);
     EXPECT_FALSE(h.pixels->isEnabled());
 
     // Neither division: a hint under each group, nothing starts.
@@ -262,7 +261,7 @@ TEST_F(JoinSliceWindows, SliceDivisionGroupsEnableWhatIsChosen) {
 
     // The chosen field is checked: by pixels, left empty.
     channel.clear();
-    h.group->setChecked(true);
+    h.box->setChecked(true);
     window.start();
     ASSERT_EQ(hints().size(), 1u);
     EXPECT_EQ(hints()[0].text, "这里不能为空");
@@ -276,9 +275,9 @@ TEST_F(JoinSliceWindows, SliceRunCutsEachPictureAndRemembersTheDivisions) {
     window.openTool();
     window.chooseSource(qs(dir.file("art")));
     EXPECT_EQ(window.outputField()->text(), qs(dir.file("art_处理后")));
-    window.horizontal().group->setChecked(true);
+    window.horizontal().box->setChecked(true);
     window.horizontal().count->setText(QStringLiteral("2"));
-    window.vertical().group->setChecked(true);
+    window.vertical().box->setChecked(true);
     window.vertical().byPixels->click();
     window.vertical().pixels->setText(QStringLiteral("60"));
     QSignalSpy ended(&window, &ToolWindow::runEnded);
@@ -305,7 +304,7 @@ TEST_F(JoinSliceWindows, SliceRunCutsEachPictureAndRemembersTheDivisions) {
     window.close();
     window.openTool();
     EXPECT_TRUE(window.sourceField()->text().isEmpty());
-    EXPECT_TRUE(window.horizontal().group->isChecked());
+    EXPECT_TRUE(window.horizontal().box->isChecked());
     EXPECT_EQ(window.horizontal().count->text(), QStringLiteral("2"));
     EXPECT_TRUE(window.vertical().byPixels->isChecked());
     EXPECT_TRUE(window.vertical().pixels->isEnabled());
