@@ -76,4 +76,28 @@ void convertColourSpace(MagickWand* picture, ColourSpaceFilter from, TargetColou
     }
 }
 
+bool enterDecorationSpace(MagickWand* picture, ColorspaceType& turnBackTo) {
+    turnBackTo = UndefinedColorspace;
+    const ColorspaceType space = MagickGetImageColorspace(picture);
+    // Grey is turned into sRGB by the watermark steps themselves; linear RGB
+    // shares sRGB's primaries, so pure colours keep their place there.
+    if (space == sRGBColorspace || space == RGBColorspace || space == GRAYColorspace ||
+        space == TransparentColorspace || space == UndefinedColorspace)
+        return true;
+    if (MagickTransformImageColorspace(picture, sRGBColorspace) != MagickTrue)
+        return false;
+    // The type recorded for the old space (colour separation) would steer the
+    // writer back to it.
+    MagickSetImageType(picture, TrueColorType);
+    if (space == CMYKColorspace)
+        turnBackTo = CMYKColorspace;
+    return true;
+}
+
+bool leaveDecorationSpace(MagickWand* picture, ColorspaceType turnBackTo) {
+    if (turnBackTo == UndefinedColorspace)
+        return true;
+    return MagickTransformImageColorspace(picture, turnBackTo) == MagickTrue;
+}
+
 }  // namespace rz

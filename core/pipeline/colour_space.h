@@ -23,4 +23,14 @@ void convertColourSpace(MagickWand* picture, ColourSpaceFilter from, TargetColou
                         bool useSrgbIcc, const std::string& srgbProfile,
                         const std::string& cmykDefaultProfile);
 
+// Watermark and border colours are sRGB colours; composited as they are onto a
+// picture stored in CMYK, Lab or YCbCr their numbers would be read as that
+// space's (red text turns cyan on CMYK, blue on Lab). The picture is turned into
+// sRGB for them instead. Returns the colour space to turn back to afterwards:
+// CMYK (a CMYK picture stays CMYK when written), or UndefinedColorspace when
+// nothing needs turning back. Lab and YCbCr pictures stay sRGB, which is what
+// the JPEG writer would make of them anyway. False when the library refused.
+bool enterDecorationSpace(MagickWand* picture, ColorspaceType& turnBackTo);
+bool leaveDecorationSpace(MagickWand* picture, ColorspaceType turnBackTo);
+
 }  // namespace rz

@@ -261,6 +261,10 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
     }
 
     // Picture watermark, text watermark, border, black and white.
+    const bool decorated = (s.bSYImage && !s.sy_image.empty()) || s.bSYText || s.bBorder;
+    ColorspaceType turnBackTo = UndefinedColorspace;
+    if (decorated)
+        enterDecorationSpace(picture.get(), turnBackTo);
     if (s.bSYImage && !s.sy_image.empty()) {
         makeColourForOverlay(picture.get());
         placeOverlay(picture.get(), context.pictureOverlay.get(), anchorOf(s.sy_image_w_direction),
@@ -274,6 +278,7 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
     if (s.bBorder)
         applyBorder(picture.get(), borderLocationOf(s.border_location), s.border_size,
                     s.border_padding, static_cast<std::uint32_t>(s.border_color), s.bSize != 0);
+    leaveDecorationSpace(picture.get(), turnBackTo);
     if (s.bConvertBlackToWhite)
         MagickTransformImageColorspace(picture.get(), GRAYColorspace);
 

@@ -179,6 +179,10 @@ Pixels decodePixels(const std::string& bytes) {
         ADD_FAILURE() << "cannot decode";
         return p;
     }
+    // As a viewer shows it: CMYK, Lab and YCbCr pixels turned into sRGB.
+    const ColorspaceType space = MagickGetImageColorspace(wand.get());
+    if (space != sRGBColorspace && space != RGBColorspace && space != GRAYColorspace)
+        MagickTransformImageColorspace(wand.get(), sRGBColorspace);
     p.width = static_cast<int>(MagickGetImageWidth(wand.get()));
     p.height = static_cast<int>(MagickGetImageHeight(wand.get()));
     p.rgba.resize(static_cast<size_t>(p.width) * p.height * 4);

@@ -62,7 +62,7 @@ std::vector<NamedBytes> unreadablePictures();
 // fills the missing lower part with grey and warns.
 std::string truncatedJpegBytes(int keptPercent = 60);
 
-// Every pixel of an encoded picture as RGBA bytes.
+// Every pixel of an encoded picture as RGBA bytes, in sRGB as a viewer shows it.
 struct Pixels {
     int width = 0;
     int height = 0;
