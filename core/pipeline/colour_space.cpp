@@ -1,5 +1,7 @@
 #include "core/pipeline/colour_space.h"
 
+#include <cstring>
+
 #include "services/magick_handles.h"
 
 namespace rz {
@@ -74,6 +76,20 @@ void convertColourSpace(MagickWand* picture, ColourSpaceFilter from, TargetColou
     } else if (current != CMYKColorspace) {
         MagickTransformImageColorspace(picture, CMYKColorspace);
     }
+}
+
+bool convertEmbeddedProfileToSrgb(MagickWand* picture, const std::string& srgbProfile) {
+    if (srgbProfile.empty() || !hasEmbeddedIcc(picture))
+        return true;
+    const ColorspaceType space = MagickGetImageColorspace(picture);
+    if (space == CMYKColorspace || space == GRAYColorspace)
+        return true;
+    // The library reads the profile's own description ("sRGB IEC61966-2.1",
+    // "Compatible with Adobe RGB (1998)", "Display P3").
+    MagickTextPtr description(MagickGetImageProperty(picture, "icc:description"));
+    if (description && strcasestr(description.get(), "srgb") != nullptr)
+        return true;
+    return MagickProfileImage(picture, "ICC", srgbProfile.data(), srgbProfile.size()) == MagickTrue;
 }
 
 bool enterDecorationSpace(MagickWand* picture, ColorspaceType& turnBackTo) {

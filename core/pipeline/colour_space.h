@@ -30,6 +30,15 @@ void convertColourSpace(MagickWand* picture, ColourSpaceFilter from, TargetColou
 // CMYK (a CMYK picture stays CMYK when written), or UndefinedColorspace when
 // nothing needs turning back. Lab and YCbCr pictures stay sRGB, which is what
 // the JPEG writer would make of them anyway. False when the library refused.
+// Before a picture loses its embedded colour profile (the rebase of a JPEG that
+// gets a watermark or border), its pixels are converted from that profile into
+// sRGB, so the untagged result looks as the original did in a colour-managed
+// viewer (an Adobe RGB photo would otherwise come out washed out). Profiles
+// that already describe sRGB, CMYK and grey pictures are left alone; nothing
+// happens without an sRGB profile to convert into. False when the library
+// refused the conversion.
+bool convertEmbeddedProfileToSrgb(MagickWand* picture, const std::string& srgbProfile);
+
 bool enterDecorationSpace(MagickWand* picture, ColorspaceType& turnBackTo);
 bool leaveDecorationSpace(MagickWand* picture, ColorspaceType turnBackTo);
 

@@ -143,6 +143,11 @@ PipelineContext pipelineContextFor(const ProcessingSetup& setup) {
     c.pictureOverlay = setup.pictureOverlay;
     c.text = setup.text;
     c.profiles = setup.profiles;
+    c.srgbReference = setup.profiles.srgb;
+    if (!c.srgbReference) {
+        std::string tried;
+        c.srgbReference = loadIccProfileNamed("sRGB.icc", tried);
+    }
     c.screenDpi = setup.screenDpi;
     c.pictureTimeLimit = pictureTimeLimit();
     return c;
@@ -221,8 +226,11 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
     if (jpegSource) {
         RebaseInputs in{s.bSYText != 0, s.bQuanlity != 0, s.quanlity, s.bSYImage != 0,
                         s.bBorder != 0};
-        if (int q = rebaseQuality(in, sourceQuality))
+        if (int q = rebaseQuality(in, sourceQuality)) {
+            if (context.srgbReference)
+                convertEmbeddedProfileToSrgb(picture.get(), *context.srgbReference);
             picture = rebaseJpeg(std::move(picture), q);
+        }
     }
 
     // Resolution, the list's turn and mirror, resize, adjustments.

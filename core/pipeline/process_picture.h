@@ -44,6 +44,10 @@ struct PipelineContext {
     std::shared_ptr<MagickWand> pictureOverlay;  // null: none prepared
     PreparedText text;
     IccProfiles profiles;
+    // The sRGB profile a picture's own profile is converted into before the
+    // rebase drops it; loaded whether or not the sRGB.icc option is on. Null
+    // when none is found.
+    std::shared_ptr<const std::string> srgbReference;
     int screenDpi = 96;
     // Work on one picture past this is abandoned with "处理超时".
     std::chrono::milliseconds pictureTimeLimit = kDefaultPictureTimeLimit;

@@ -129,5 +129,58 @@ TEST_F(DecorationColours, RedStaysRedOnEveryColourSpace) {
     EXPECT_TRUE(channel.logs().empty());
 }
 
+// A photo in Adobe RGB loses its profile where it gets a border or a watermark
+// (the JPEG rebase); its pixels are converted to sRGB first, so the untagged
+// result shows the colours a colour-managed viewer showed for the original.
+TEST(EmbeddedProfile, AnAdobeRgbPhotoKeepsItsColoursWhenItsProfileIsDropped) {
+    test::startImageLibraryForTests();
+    std::string adobePath;
+    std::shared_ptr<const std::string> adobe =
+        loadIccProfileNamed("compatibleWithAdobeRGB1998.icc", adobePath);
+    std::string srgbPath;
+    std::shared_ptr<const std::string> srgb = loadIccProfileNamed("sRGB.icc", srgbPath);
+    ASSERT_TRUE(adobe && srgb) << "icc-profiles-free is installed by scripts/install-deps.sh";
+
+    // Saturated green: its Adobe RGB numbers are far from its sRGB ones.
+    MagickWandPtr pic = test::solidPicture(120, 80, "#00c800");
+    MagickSetImageProfile(pic.get(), "ICC", srgb->data(), srgb->size());
+    ASSERT_EQ(MagickProfileImage(pic.get(), "ICC", adobe->data(), adobe->size()), MagickTrue);
+    MagickSetImageCompressionQuality(pic.get(), 75);
+    const std::string original = test::encode(pic.get(), "JPEG");
+
+    // What a colour-managed viewer shows for the original.
+    MagickWandPtr shown = newMagickWand();
+    MagickReadImageBlob(shown.get(), original.data(), original.size());
+    MagickProfileImage(shown.get(), "ICC", srgb->data(), srgb->size());
+    const test::Pixels expected = test::decodePixels(test::encode(shown.get(), "PNG"));
+    // An untagged copy of the Adobe RGB numbers would be far off.
+    ASSERT_GT(std::abs(expected.at(60, 40)[0] - test::decodePixels(original).at(60, 40)[0]), 40);
+
+    test::TempFolder dir;
+    test::RecordingChannel channel;
+    test::ScopedProcessChannel installed{channel};
+    const std::string source = dir.file("adobe.jpg");
+    test::writeTestFile(source, original);
+    ProcessingSetup setup;
+    setup.settings = readerPresets();
+    setup.settings.bBorder = 1;
+    setup.settings.border_size = 2;
+    const PipelineContext context = pipelineContextFor(setup);
+    const std::string output = dir.file("out.jpg");
+    ASSERT_EQ(processPicture(context, source, output, 0, 0).outcome, ProcessOutcome::Written);
+
+    const std::string written = test::readTestFile(output);
+    MagickWandPtr result = newMagickWand();
+    MagickReadImageBlob(result.get(), written.data(), written.size());
+    size_t length = 0;
+    MagickBlobPtr profile(MagickGetImageProfile(result.get(), "ICC", &length));
+    EXPECT_EQ(profile, nullptr) << "the rebase leaves the result untagged";
+    const std::uint8_t* want = expected.at(60, 40);
+    const std::uint8_t* got = test::decodePixels(written).at(62, 42);
+    EXPECT_TRUE(near(got, want[0], want[1], want[2], 6))
+        << int(got[0]) << "," << int(got[1]) << "," << int(got[2]) << " instead of " << int(want[0])
+        << "," << int(want[1]) << "," << int(want[2]);
+}
+
 }  // namespace
 }  // namespace rz
