@@ -153,7 +153,7 @@ JoinToolWindow::JoinToolWindow(QWidget* mainWindow, PreferencesStore& store, Use
     list_ = new PictureListBox(listRow_, [this] { removeSelected(); });
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setAccessibleName(QStringLiteral("图片列表"));
-    list_->setFixedHeight(120);
+    list_->setMinimumHeight(140);
     auto* listButtons = new QVBoxLayout;
     add_ = new QPushButton(QStringLiteral("添加"), listRow_);
     remove_ = new QPushButton(QStringLiteral("删除"), listRow_);

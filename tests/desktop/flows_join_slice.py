@@ -60,6 +60,11 @@ def join_a_folder_of_two_subfolders(session):
           "a.jpg is %dx%d" % picture_size(os.path.join(out, "a.jpg")))
     check(picture_size(os.path.join(out, "b.jpg")) == (600, 100),
           "b.jpg is %dx%d" % picture_size(os.path.join(out, "b.jpg")))
+    # The list mode swaps the folder row for the picture list and its buttons.
+    app.click(app.find("radio button", "选择图片", within=frame))
+    app.find("push button", "添加", within=frame)
+    poll("the folder row hidden", lambda: not app.find_all("text", "源图片文件夹", within=frame))
+    session.screenshot("join-list-mode")
     session.close_window(app, JOIN_TITLE)
     app.find("frame", MAIN_TITLE)
     session.close_window(app, MAIN_TITLE)
