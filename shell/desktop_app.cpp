@@ -19,6 +19,7 @@
 #include "shell/app_event_filter.h"
 #include "shell/commands.h"
 #include "shell/convert_tool_window.h"
+#include "shell/crop_tool_window.h"
 #include "shell/info_window.h"
 #include "shell/join_tool_window.h"
 #include "shell/main_window.h"
@@ -172,6 +173,7 @@ int runDesktopProgram(int argc, char** argv) {
     // hidden and shown; they go before the main window does.
     std::unique_ptr<ConvertToolWindow> convertTool;
     std::unique_ptr<PngToolWindow> pngTool;
+    std::unique_ptr<CropToolWindow> cropTool;
     window.setCommandHandler(cmd::ConvertTool, [&] {
         if (!convertTool)
             convertTool = std::make_unique<ConvertToolWindow>(&window, userPreferences());
@@ -193,6 +195,11 @@ int runDesktopProgram(int argc, char** argv) {
         if (!sliceTool)
             sliceTool = std::make_unique<SliceToolWindow>(&window, userPreferences());
         sliceTool->openTool();
+    });
+    window.setCommandHandler(cmd::CropTool, [&] {
+        if (!cropTool)
+            cropTool = std::make_unique<CropToolWindow>(&window, userPreferences());
+        cropTool->openTool();
     });
 
     window.placeOnScreen(QGuiApplication::primaryScreen());

@@ -78,7 +78,8 @@ std::string nameWithoutExtension(const std::string& path) {
 }  // namespace
 
 std::optional<std::vector<ToolFile>> checkCropStart(const CropForm& form, UserChannel& channel,
-                                                    std::stop_token stop) {
+                                                    std::stop_token stop,
+                                                    ToolFilesOutcome* walked) {
     const bool listMode = form.settings.sourceType == 1;
     if (!listMode) {
         if (form.sourceFolder.empty()) {
@@ -137,7 +138,10 @@ std::optional<std::vector<ToolFile>> checkCropStart(const CropForm& form, UserCh
             formatText("文件夹 %s 中没有可裁剪的图片，请重新选择。", form.sourceFolder.c_str()),
             "提示", MessageIcon::Warning);
     };
-    if (gatherToolFiles(channel, query, std::move(stop), jobs) != ToolFilesOutcome::Ready)
+    const ToolFilesOutcome outcome = gatherToolFiles(channel, query, std::move(stop), jobs);
+    if (walked)
+        *walked = outcome;
+    if (outcome != ToolFilesOutcome::Ready)
         return std::nullopt;
     return jobs;
 }

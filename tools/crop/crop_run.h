@@ -59,9 +59,11 @@ inline constexpr const char* kCropListDropText =
 // The checks of the start button, in order, with their hints; then the output
 // folder is made and, in folder mode, the pictures gathered (mirrored output
 // folders made too). The jobs in order, or nullopt when the run must not start.
-// In overwrite mode a job's output folder is empty.
+// In overwrite mode a job's output folder is empty. `walked`, when given, tells
+// a walk that met an over-long path (the front end then ends the program).
 std::optional<std::vector<ToolFile>> checkCropStart(const CropForm& form, UserChannel& channel,
-                                                    std::stop_token stop = {});
+                                                    std::stop_token stop = {},
+                                                    ToolFilesOutcome* walked = nullptr);
 
 CropOutput cropOutputOf(const CropForm& form);
 
