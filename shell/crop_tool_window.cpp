@@ -389,6 +389,8 @@ void CropToolWindow::chooseOverwrite() {
     // Asked only while the output row is in use: once it is given up (ticking
     // the radio again after a run), there is nothing left to confirm.
     if (!outputGivenUp_) {
+        // Not shown as chosen while the question is open.
+        overwrite_->setChecked(false);
         const MessageAnswer answer = channel().showMessage(
             kCropOverwriteQuestion, "注意", MessageIcon::Warning, MessageButtons::OkCancel);
         if (answer != MessageAnswer::Ok) {
