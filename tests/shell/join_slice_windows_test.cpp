@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -310,6 +311,32 @@ TEST_F(JoinSliceWindows, SliceRunCutsEachPictureAndRemembersTheDivisions) {
     EXPECT_TRUE(window.vertical().pixels->isEnabled());
     EXPECT_FALSE(window.vertical().count->isEnabled());
     EXPECT_EQ(window.vertical().pixels->text(), QStringLiteral("60"));
+}
+
+TEST_F(JoinSliceWindows, EveryControlHasTheNameAScreenReaderSays) {
+    JoinToolWindow join(&mainWindow, store, &channel);
+    SliceToolWindow slice(&mainWindow, store, &channel);
+    for (ToolWindow* window : std::initializer_list<ToolWindow*>{&join, &slice}) {
+        window->openTool();
+        // The join window's list row and each layout's rule list, shown in turn.
+        if (window == &join) {
+            join.listModeRadio()->click();
+            join.horizontalRadio()->click();
+        }
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+                                 qobject_cast<QSlider*>(w) || qobject_cast<QAbstractButton*>(w) ||
+                                 qobject_cast<QListWidget*>(w);
+            if (!control || qobject_cast<QComboBox*>(w->parentWidget()))
+                continue;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            ASSERT_NE(a, nullptr);
+            EXPECT_FALSE(a->text(QAccessible::Name).isEmpty())
+                << w->metaObject()->className() << " " << w->objectName().toStdString();
+        }
+        window->close();
+    }
 }
 
 }  // namespace
