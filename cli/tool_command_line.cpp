@@ -11,6 +11,9 @@ constexpr std::array kToolOptions{
                       "设置工具的一个选项（见下表）；未设置的选项使用默认值"},
     ToolCommandOption{"--output", "DIR", "处理后保存到该文件夹（按原文件夹结构保存）"},
     ToolCommandOption{"--overwrite", "", "直接覆盖原图（只有提供该方式的工具可用）"},
+    ToolCommandOption{"--keep-format", "",
+                      "图片格式保持不变：每张图片按原来的格式和扩展名保存，不使用 JPG/PNG "
+                      "格式选项（只有提供该选项的工具可用）"},
     ToolCommandOption{
         "--list", "",
         "SOURCE 是图片文件，按给出的顺序组成一个图片列表（只有提供图片列表的工具可用）"},
@@ -35,14 +38,17 @@ std::span<const ToolCommandOption> toolCommandOptions() {
     return kToolOptions;
 }
 
-std::string toolCommandSynopsis(std::string_view tool, bool offersOverwrite, bool offersList) {
+std::string toolCommandSynopsis(std::string_view tool, bool offersOverwrite, bool offersList,
+                                bool offersKeepFormat) {
     return std::string(tool) + " [--set NAME=VALUE]... " +
            (offersOverwrite ? "(--output DIR | --overwrite)" : "--output DIR") +
-           (offersList ? " [--list]" : "") + " [--recursive] [--jobs N] [--quiet] SOURCE...";
+           (offersKeepFormat ? " [--keep-format]" : "") + (offersList ? " [--list]" : "") +
+           " [--recursive] [--jobs N] [--quiet] SOURCE...";
 }
 
 ParsedToolCommandLine parseToolCommandLine(std::string_view tool, bool offersOverwrite,
-                                           const std::vector<std::string>& args, bool offersList) {
+                                           const std::vector<std::string>& args, bool offersList,
+                                           bool offersKeepFormat) {
     ParsedToolCommandLine result;
     ToolCommandLine cmd;
     cmd.tool = std::string(tool);
@@ -86,6 +92,10 @@ ParsedToolCommandLine parseToolCommandLine(std::string_view tool, bool offersOve
             if (!offersOverwrite)
                 return fail("工具 " + cmd.tool + " 不能直接覆盖原图，请使用 --output");
             cmd.overwrite = true;
+        } else if (a == "--keep-format") {
+            if (!offersKeepFormat)
+                return fail("工具 " + cmd.tool + " 没有 --keep-format 选项");
+            cmd.keepFormat = true;
         } else if (a == "--list") {
             if (!offersList)
                 return fail("工具 " + cmd.tool + " 没有图片列表模式，SOURCE 请给出文件夹");

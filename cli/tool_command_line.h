@@ -20,7 +20,8 @@ struct ToolCommandLine {
     std::vector<std::string> assignments;  // "NAME=VALUE", in order
     std::string outputFolder;              // folder mode when not empty
     bool overwrite = false;
-    bool list = false;  // the SOURCEs are pictures forming one picture list
+    bool keepFormat = false;  // each result in its source's own format
+    bool list = false;        // the SOURCEs are pictures forming one picture list
     bool recursive = false;
     int jobs = 0;  // 0: one per core
     bool quiet = false;
@@ -35,10 +36,11 @@ struct ParsedToolCommandLine {
 
 // `arguments` are the words after the tool's name. `offersOverwrite`: the tool
 // can write over its sources (elsewhere --overwrite is a usage error);
-// `offersList`: the tool has a picture-list mode (elsewhere --list is one).
+// `offersList`: the tool has a picture-list mode (elsewhere --list is one);
+// `offersKeepFormat`: the tool can write each result in its source's format.
 ParsedToolCommandLine parseToolCommandLine(std::string_view tool, bool offersOverwrite,
                                            const std::vector<std::string>& arguments,
-                                           bool offersList = false);
+                                           bool offersList = false, bool offersKeepFormat = false);
 
 struct ToolCommandOption {
     std::string_view name;
@@ -49,6 +51,6 @@ std::span<const ToolCommandOption> toolCommandOptions();
 
 // The synopsis after "rorazere-batch".
 std::string toolCommandSynopsis(std::string_view tool, bool offersOverwrite,
-                                bool offersList = false);
+                                bool offersList = false, bool offersKeepFormat = false);
 
 }  // namespace rz

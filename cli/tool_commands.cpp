@@ -246,6 +246,7 @@ int runCrop(const ToolCommandLine& command, ConsoleChannel& channel) {
     base.includeSubfolders = command.recursive;
     base.saveMode = command.overwrite ? CropSaveMode::Overwrite : CropSaveMode::ToFolder;
     base.outputFolder = command.overwrite ? std::string() : command.outputFolder;
+    base.keepFormat = command.keepFormat;
     if (command.list) {
         for (const std::string& source : command.sources)
             addToPictureList(base.pictureList, source);
@@ -373,7 +374,7 @@ const std::array kTools{
     ToolCommand{"convert", "格式转换：把文件夹中选定格式的图片转换为 JPG 或 PNG（可选 PNG-8）",
                 false, false, convertOptionsHelp, runConvert},
     ToolCommand{"crop", "裁剪：按固定尺寸、百分比、宽高比或裁掉四周裁剪图片", true, true,
-                cropOptionsHelp, runCrop},
+                cropOptionsHelp, runCrop, true},
     ToolCommand{"join", "拼接：把每个子文件夹（或 --list 给出的图片）拼接成一张图片", false, true,
                 joinOptionsHelp, runJoin},
     ToolCommand{"slice", "切片：把图片切成网格小图，并生成把它们拼回原图的 HTML 页面", false, false,
@@ -404,12 +405,15 @@ std::span<const ToolCommand> toolCommands() {
 
 std::string toolUsageText(const ToolCommand& tool) {
     std::string text = "用法: rorazere-batch " +
-                       toolCommandSynopsis(tool.name, tool.offersOverwrite, tool.offersList) +
+                       toolCommandSynopsis(tool.name, tool.offersOverwrite, tool.offersList,
+                                           tool.offersKeepFormat) +
                        "\n" + std::string(tool.summary) + "\n";
     for (const ToolCommandOption& option : toolCommandOptions()) {
         if (option.name == "--overwrite" && !tool.offersOverwrite)
             continue;
         if (option.name == "--list" && !tool.offersList)
+            continue;
+        if (option.name == "--keep-format" && !tool.offersKeepFormat)
             continue;
         std::string head = "  " + std::string(option.name);
         if (!option.valueName.empty())
@@ -451,8 +455,8 @@ int toolMain(const std::vector<std::string>& arguments, ConsoleChannel& channel)
         return kExitNothingStarted;
     }
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
-    ParsedToolCommandLine parsed =
-        parseToolCommandLine(tool->name, tool->offersOverwrite, rest, tool->offersList);
+    ParsedToolCommandLine parsed = parseToolCommandLine(tool->name, tool->offersOverwrite, rest,
+                                                        tool->offersList, tool->offersKeepFormat);
     if (parsed.helpRequested) {
         std::fputs(toolUsageText(*tool).c_str(), stdout);
         return kExitAllWritten;

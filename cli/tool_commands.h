@@ -23,6 +23,7 @@ struct ToolCommand {
     // Exit status as for the processing run: 0 every picture written, 1 some
     // failed or the run was stopped, 2 nothing started.
     int (*run)(const ToolCommandLine& command, ConsoleChannel& channel);
+    bool offersKeepFormat = false;  // --keep-format: results in their sources' formats
 };
 
 // The words that name a tool. A source folder literally named like one is

@@ -34,6 +34,13 @@ TEST(ToolCommandLine, SplitsTheWordsOfARun) {
     ASSERT_TRUE(overwrite.command) << overwrite.error;
     EXPECT_TRUE(overwrite.command->overwrite);
     EXPECT_TRUE(parseToolCommandLine("png", true, {"-h"}).helpRequested);
+
+    auto keep =
+        parseToolCommandLine("crop", true, {"--keep-format", "--output", "/o", "a"}, true, true);
+    ASSERT_TRUE(keep.command) << keep.error;
+    EXPECT_TRUE(keep.command->keepFormat);
+    EXPECT_EQ(parseToolCommandLine("png", true, {"--keep-format", "--overwrite", "a"}).error,
+              "工具 png 没有 --keep-format 选项");
 }
 
 TEST(ToolCommandLine, RefusesWhatCannotRun) {
@@ -72,6 +79,8 @@ TEST(ToolCommandLine, EveryToolWordIsReservedAndTheHelpComesFromTheTable) {
     EXPECT_NE(help.find("convert_png8_color_count=2|4|8|16|32|64|128|256"), std::string::npos);
     EXPECT_EQ(help.find("--overwrite "), std::string::npos);
     EXPECT_NE(toolUsageText(*findToolCommand("png")).find("--overwrite"), std::string::npos);
+    EXPECT_EQ(toolUsageText(*findToolCommand("png")).find("--keep-format"), std::string::npos);
+    EXPECT_NE(toolUsageText(*findToolCommand("crop")).find("--keep-format"), std::string::npos);
 }
 
 struct Finished {
@@ -188,6 +197,10 @@ TEST_F(ToolProgram, CropJoinAndSliceThroughRealFiles) {
          {{"cropped/a.png", {10, 20}},
           {"cropped/c.png", {10, 10}},
           {"cropped/sub/b.png", {10, 20}}}},
+        {"CropKeepingFormats",
+         "crop --set crop_fixed_height=10 --set crop_format=PNG --keep-format --output kept in",
+         0,
+         {{"kept/a.png", {30, 10}}, {"kept/c.jpg", {40, 10}}}},
         {"CropAListTakesAPathOnce",
          "crop --set crop_mode=3 --set crop_side_fixed_top=5 --list --output listed in/a.png "
          "in/a.png in/sub/b.jpg",
@@ -219,6 +232,10 @@ TEST_F(ToolProgram, CropJoinAndSliceThroughRealFiles) {
         }
     }
     EXPECT_FALSE(fs::exists(dir.file("listed/a(2).jpg")));
+    // Keep format writes a JPEG as a JPEG although the format option says PNG.
+    EXPECT_EQ(test::inspectPicture(dir.file("kept/c.jpg")).format, "JPEG");
+    EXPECT_EQ(test::inspectPicture(dir.file("kept/a.png")).format, "PNG");
+    EXPECT_FALSE(fs::exists(dir.file("kept/c.png")));
     EXPECT_TRUE(fs::exists(dir.file("sliced/a.html")));
     EXPECT_FALSE(fs::exists(dir.file("groups/y.jpg")));
 
