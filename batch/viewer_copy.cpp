@@ -18,16 +18,21 @@ std::string libraryFormat(MagickWand* wand) {
 
 }  // namespace
 
-bool makeViewerCopy(std::string& path) {
+std::optional<std::string> viewerCopyBytes(const std::string& path, bool* asIs) {
+    if (asIs)
+        *asIs = false;
     MagickWandPtr wand = openPicture(path);
     if (!wand)
-        return false;
+        return std::nullopt;
     MagickWand* w = wand.get();
     std::string format = libraryFormat(w);
     if (format == "JPEG") {
-        if (!isCmyk(w))
-            return true;
-        MagickTransformImageColorspace(w, RGBColorspace);
+        if (!isCmyk(w) && asIs) {
+            *asIs = true;
+            return std::string();
+        }
+        if (isCmyk(w))
+            MagickTransformImageColorspace(w, RGBColorspace);
     } else {
         if (format == "PSD" || format == "TIFF")
             MagickResetIterator(w);
@@ -49,13 +54,22 @@ bool makeViewerCopy(std::string& path) {
     size_t length = 0;
     MagickBlobPtr blob(MagickGetImageBlob(w, &length));
     if (!blob || length == 0)
-        return false;
+        return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(blob.get()), length);
+}
 
+bool makeViewerCopy(std::string& path) {
+    bool asIs = false;
+    const std::optional<std::string> bytes = viewerCopyBytes(path, &asIs);
+    if (!bytes)
+        return false;
+    if (asIs)
+        return true;
     if (TempFolder().empty())
         return false;
     std::string copy = TempFolder() + "/" + kViewerCopyName;
     // Written whole or not at all: the viewer never shows half a picture.
-    if (!writeFileAtomically(copy, std::string_view(reinterpret_cast<char*>(blob.get()), length)))
+    if (!writeFileAtomically(copy, *bytes))
         return false;
     path = copy;
     return true;

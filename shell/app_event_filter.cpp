@@ -119,6 +119,8 @@ bool AppEventFilter::eventFilter(QObject* watched, QEvent* event) {
 
 bool AppEventFilter::routeKey(QWidget* target, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
+    if (previewKeys_ && previewKeys_(target, key))
+        return true;
     switch (key->key()) {
         case Qt::Key_F2:
             if (!key->isAutoRepeat() && infoWindow_) {

@@ -15,7 +15,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
+class QKeyEvent;
 class QLineEdit;
 class QWidget;
 
@@ -41,6 +43,9 @@ public:
     explicit AppEventFilter(InfoWindow* infoWindow, QObject* parent = nullptr);
 
     void setMainWindow(MainWindow* window) { mainWindow_ = window; }
+    // The effect preview's keys (stepping, Esc); asked first for every key press.
+    using KeyHook = std::function<bool(QWidget* target, QKeyEvent* key)>;
+    void setPreviewKeys(KeyHook hook) { previewKeys_ = std::move(hook); }
     // The thumbnail worker's walking state; GUI thread (the worker posts it).
     void setBusy(bool busy);
     bool busy() const { return busy_; }
@@ -54,6 +59,7 @@ private:
 
     QPointer<InfoWindow> infoWindow_;
     QPointer<MainWindow> mainWindow_;
+    KeyHook previewKeys_;
     bool busy_ = false;
     bool redirecting_ = false;
 };

@@ -20,10 +20,12 @@
 #include "shell/commands.h"
 #include "shell/convert_tool_window.h"
 #include "shell/crop_tool_window.h"
+#include "shell/effect_preview.h"
 #include "shell/info_window.h"
 #include "shell/join_tool_window.h"
 #include "shell/main_window.h"
 #include "shell/picture_list.h"
+#include "shell/picture_viewer.h"
 #include "shell/png_tool_window.h"
 #include "shell/qt_user_channel.h"
 #include "shell/settings_panel.h"
@@ -168,6 +170,10 @@ int runDesktopProgram(int argc, char** argv) {
 
     auto* list = new PictureList(state, channel);
     attachPictureList(window, *list);
+    auto* viewer = new PictureViewer(channel, &window);
+    PreviewController* preview = attachEffectPreview(window, *list, *panel, *viewer);
+    filter->setPreviewKeys(
+        [preview](QWidget* target, QKeyEvent* key) { return preview->handleKey(target, key); });
 
     // Each tool window is made the first time it is opened and afterwards only
     // hidden and shown; they go before the main window does.

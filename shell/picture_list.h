@@ -86,6 +86,8 @@ public:
     void pictureOverwritten(std::size_t row);
     // The thumbnail threads leave the cores to a batch run.
     void setRunInProgress(bool running);
+    // Puts the count and the selection into the status bar again.
+    void refreshStatus();
 
 signals:
     void stateChanged(int count, int selected);
@@ -104,7 +106,6 @@ private:
     void collectFolder(const std::string& folder, const QString& pattern, bool subfolders,
                        std::vector<std::string>& paths);
     void afterChange();
-    void refreshStatus();
     void wakeWorker();
     void onThumbnail(qulonglong row, const QString& path, int mirror, int angle, quint64 generation,
                      int result, const QImage& icon);

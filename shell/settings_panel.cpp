@@ -26,6 +26,7 @@
 
 #include "core/settings/panel_state.h"
 #include "services/picture_reading.h"
+#include "shell/app_event_filter.h"
 #include "shell/commands.h"
 #include "shell/help_popup.h"
 #include "shell/main_window.h"
@@ -279,6 +280,7 @@ QWidget* SettingsPanel::makeOffset(QWidget* parent, QLineEdit*& edit, int low, i
     auto* box = new QWidget(parent);
     edit = makeDigitsEdit(box, 3, name);
     edit->setGeometry(0, 0, 34, kRow);
+    markNumericField(edit, low, high);
     auto* arrows = new UpDown(edit, low, high, box);
     arrows->move(34, 0);
     QLineEdit* field = edit;

@@ -1,0 +1,115 @@
+#include "shell/picture_viewer.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+#include "batch/viewer_copy.h"
+#include "services/user_channel.h"
+#include "shell/picture_canvas.h"
+
+namespace rz {
+namespace {
+
+enum Outcome { Shown = 0, Unreadable = 1, Undecodable = 2 };
+
+}  // namespace
+
+QString viewerDecodeFailureText() {
+    return QStringLiteral("图片加载失败 - Call QImage::loadFromData Fail");
+}
+
+PictureViewer::PictureViewer(UserChannel& channel, QWidget* parent)
+    : QWidget(parent, Qt::Window), channel_(channel) {
+    setWindowTitle(QStringLiteral("查看图片"));
+    setObjectName(QStringLiteral("pictureViewer"));
+    setAccessibleName(QStringLiteral("查看图片"));
+    canvas_ = new PictureCanvas(this);
+    canvas_->setAccessibleName(QStringLiteral("图片"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(canvas_);
+    resize(760, 580);
+}
+
+PictureViewer::~PictureViewer() = default;
+
+void PictureViewer::showInViewer(const QString& path, const QString& title) {
+    const quint64 generation = ++generation_;
+    pending_ = generation;
+    const std::string file = path.toStdString();
+    worker_.post([this, generation, file, title](std::stop_token stop) {
+        // The screen shows RGB JPEG files as they are and everything else
+        // through a JPEG copy, made here in memory.
+        bool asIs = false;
+        std::optional<std::string> bytes = viewerCopyBytes(file, &asIs);
+        int outcome = Shown;
+        QImage image;
+        if (!bytes) {
+            logInfo("图片读取失败:\r\n" + file);
+            outcome = Unreadable;
+        } else {
+            QByteArray encoded;
+            if (asIs) {
+                QFile f(QString::fromStdString(file));
+                if (f.open(QIODevice::ReadOnly))
+                    encoded = f.readAll();
+            } else {
+                encoded = QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size()));
+            }
+            if (encoded.isEmpty())
+                outcome = Unreadable;
+            else if (!image.loadFromData(encoded))
+                outcome = Undecodable;
+        }
+        if (stop.stop_requested())
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, outcome, image, title] { take(generation, outcome, image, title); },
+            Qt::QueuedConnection);
+    });
+}
+
+void PictureViewer::take(quint64 generation, int outcome, const QImage& image,
+                         const QString& title) {
+    if (generation != generation_)
+        return;
+    pending_ = 0;
+    if (outcome == Unreadable) {
+        canvas_->clear();
+    } else if (outcome == Undecodable) {
+        channel_.showMessage(viewerDecodeFailureText().toStdString(), "错误", MessageIcon::Error);
+    } else if (outcome == Shown) {
+        canvas_->setImage(image, false);
+        setWindowTitle(title);
+        if (!isVisible())
+            showMaximized();
+        else if (isMinimized())
+            showNormal();
+        raise();
+        activateWindow();
+    }
+    emit settled();
+}
+
+void PictureViewer::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PictureViewer::closeEvent(QCloseEvent* event) {
+    // Closing only hides: the window is kept for the next picture.
+    ++generation_;
+    pending_ = 0;
+    worker_.dropWaiting();
+    canvas_->clear();
+    hide();
+    event->ignore();
+}
+
+}  // namespace rz
