@@ -288,8 +288,8 @@ void PreviewController::takeProcessed(const Result& r) {
     preview_->originalCaption()->setAccessibleName(original);
     preview_->processedCaption()->setText(processed);
     preview_->processedCaption()->setAccessibleName(processed);
-    window_.setStatusText(0, original);
-    window_.setStatusText(1, processed);
+    window_.statusPart(0)->setText(original);
+    window_.statusPart(1)->setText(processed);
     window_.setWindowTitle(previewTitle(list_.count(), r.fileName));
     if (opening_) {
         attachTips();
@@ -326,6 +326,7 @@ void PreviewController::screenDecoderFailed(std::size_t bytes) {
 
 void PreviewController::showPanel() {
     shown_ = true;
+    window_.holdStatus(true);
     preview_->setGeometry(window_.listArea()->rect());
     list_.hide();
     window_.listHint()->hide();
@@ -360,6 +361,7 @@ void PreviewController::close() {
     for (int id : {cmd::AddPictures, cmd::AddFolder})
         if (QAction* a = window_.toolbarAction(id))
             a->setEnabled(true);
+    window_.holdStatus(false);
     list_.refreshStatus();
     list_.setFocus();
     emit settled();

@@ -522,6 +522,8 @@ void MainWindow::setListState(int count, int selected) {
 }
 
 void MainWindow::setStatusText(int part, const QString& text) {
+    if (statusHeld_)
+        return;
     statusPart(part)->setText(text);
 }
 

@@ -95,6 +95,10 @@ public:
     // The panel's content grew or shrank.
     void panelContentChanged() { relayout(); }
 
+    // While the preview shows its descriptions there, the list's status texts
+    // wait: the list puts them back when the preview closes.
+    void holdStatus(bool held) { statusHeld_ = held; }
+
     // The list tells the window its count and selection: toolbar states, the hint
     // picture and status part 0 follow.
 public slots:
@@ -189,6 +193,7 @@ private:
     BatchSession* session_;
     std::vector<std::string> recentShown_;
     bool hasBannerPictures_ = false;
+    bool statusHeld_ = false;
 };
 
 }  // namespace rz
