@@ -102,6 +102,8 @@ CropToolWindow::CropToolWindow(QWidget* mainWindow, PreferencesStore& store, Use
     // The preview pane comes here; until then an empty white area holds its place.
     previewArea_ = new QWidget(this);
     previewArea_->setAccessibleName(QStringLiteral("效果预览"));
+    // It takes the focus after a source is chosen, for the arrow keys.
+    previewArea_->setFocusPolicy(Qt::StrongFocus);
     previewArea_->setAutoFillBackground(true);
     QPalette white = previewArea_->palette();
     white.setColor(QPalette::Window, Qt::white);

@@ -123,7 +123,7 @@ private:
     QCheckBox* keepFormat_;
     QWidget* formatRow_;
     OutputFormatRow* outputFormat_;
-    QPushButton* start_;
+    QPushButton* start_ = nullptr;
     QStatusBar* status_;
     QLabel* statusParts_[3];
     // The paths behind the list box's entries, in the order added.
