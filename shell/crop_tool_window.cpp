@@ -128,7 +128,7 @@ CropToolWindow::CropToolWindow(QWidget* mainWindow, PreferencesStore& store, Use
     auto* help = new QLabel(QStringLiteral("<a href=\"#\">预览说明</a>"), panel_);
     help->setAccessibleName(QStringLiteral("预览说明"));
     help->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    column->addWidget(help);
+    column->addWidget(rowOf(panel_, {help}));
     column->addStretch();
     scroller->setWidget(panel_);
     body->addWidget(scroller);
