@@ -370,7 +370,9 @@ void PreviewController::close() {
 bool PreviewController::handleKey(QWidget* target, QKeyEvent* key) {
     if (!shown_ || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         return false;
-    if (!window_.isActiveWindow() || !target)
+    // Keys reach a widget of the active window only: one of the main window's
+    // own is enough to tell that it is the active one.
+    if (!target || target->window() != &window_)
         return false;
     const bool aimedHere = target == &window_ || preview_->isAncestorOf(target) ||
                            target == preview_ || qobject_cast<QAbstractButton*>(target) ||

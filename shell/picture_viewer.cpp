@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QKeyEvent>
-#include <QVBoxLayout>
 
 #include "batch/viewer_copy.h"
 #include "services/user_channel.h"
@@ -21,15 +20,12 @@ QString viewerDecodeFailureText() {
 }
 
 PictureViewer::PictureViewer(UserChannel& channel, QWidget* parent)
-    : QWidget(parent, Qt::Window), channel_(channel) {
+    : QMainWindow(parent), channel_(channel) {
     setWindowTitle(QStringLiteral("查看图片"));
     setObjectName(QStringLiteral("pictureViewer"));
-    setAccessibleName(QStringLiteral("查看图片"));
     canvas_ = new PictureCanvas(this);
     canvas_->setAccessibleName(QStringLiteral("图片"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(canvas_);
+    setCentralWidget(canvas_);
     resize(760, 580);
 }
 
@@ -99,7 +95,7 @@ void PictureViewer::keyPressEvent(QKeyEvent* event) {
         close();
         return;
     }
-    QWidget::keyPressEvent(event);
+    QMainWindow::keyPressEvent(event);
 }
 
 void PictureViewer::closeEvent(QCloseEvent* event) {

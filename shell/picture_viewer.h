@@ -5,7 +5,7 @@
 // keeps answering meanwhile.
 
 #include <QImage>
-#include <QWidget>
+#include <QMainWindow>
 
 #include "services/latest_job_worker.h"
 
@@ -17,7 +17,7 @@ class UserChannel;
 // The message of a picture the screen cannot decode.
 QString viewerDecodeFailureText();
 
-class PictureViewer : public QWidget {
+class PictureViewer : public QMainWindow {
     Q_OBJECT
 public:
     explicit PictureViewer(UserChannel& channel, QWidget* parent = nullptr);

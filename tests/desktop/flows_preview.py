@@ -6,7 +6,7 @@ import os
 
 import pyatspi
 
-from desktop import FlowFailure, has_state, poll
+from desktop import FlowFailure, has_state, poll, role_name, walk
 from flows_panel import add_folder, make_pictures, tick, type_into
 
 TITLE = "Vendaro图片批量处理工具(V13.0)"
@@ -30,6 +30,31 @@ def processed_caption(app, starts):
                 return label
         return None
     return poll("a caption starting %r" % starts, find, timeout=60)
+
+
+def canvas_named(app, name):
+    """A picture pane by its name (the caption above it is a label of its own)."""
+    def find():
+        for acc in walk(app.root()):
+            if acc.name == name and role_name(acc) != "label":
+                return acc
+        return None
+    return poll("the pane %r" % name, find)
+
+
+def window_named(app, name, present=True):
+    """A top-level window of the program by its title, whatever role the toolkit gives it."""
+    def find():
+        root = app.root()
+        for i in range(root.childCount):
+            acc = root.getChildAtIndex(i)
+            if acc is not None and acc.name == name:
+                return acc
+        return None
+    if present:
+        return poll("window %r" % name, find, timeout=60)
+    poll("window %r to close" % name, lambda: find() is None)
+    return None
 
 
 def open_preview(session, app):
@@ -59,8 +84,9 @@ def step_and_resize_and_leave(session):
     session.screenshot("preview-open")
 
     # The arrow keys step through the list and wrap around at both ends.
-    canvas = app.find("scroll pane", "处理后图片")
+    canvas = canvas_named(app, "处理后图片")
     app.click(canvas)
+    poll("the processed pane focused", lambda: has_state(canvas, pyatspi.STATE_FOCUSED))
     app.key("Right")
     app.find("frame", preview_title("photo2.jpg"), timeout=60)
     processed_caption(app, "原图尺寸: 1200 x 800")
@@ -81,6 +107,7 @@ def step_and_resize_and_leave(session):
 
     # Esc leaves from the preview, not from a settings field.
     app.click(canvas)
+    poll("the processed pane focused", lambda: has_state(canvas, pyatspi.STATE_FOCUSED))
     app.key("Escape")
     app.find("frame", TITLE, timeout=30)
     poll("效果预览 released", lambda: not has_state(button, pyatspi.STATE_CHECKED))
@@ -99,10 +126,11 @@ def view_original(session):
     app.click(item)
     app.click(item, button=3)
     app.click(app.menu_entry("查看原图"))
-    app.find("frame", "photo1.jpg", timeout=60)
+    viewer = window_named(app, "photo1.jpg")
+    check(role_name(viewer) == "frame", "the viewer is a %s" % role_name(viewer))
     session.screenshot("viewer")
     app.key("Escape")
-    app.gone("frame", "photo1.jpg")
+    poll("the viewer hidden", lambda: not has_state(viewer, pyatspi.STATE_SHOWING))
     session.close_window(app, TITLE)
     check(app.wait_exit() == 0, "closing failed")
 
