@@ -41,6 +41,14 @@ QString qs(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+// The settings behind the numeric fields, in the fields' fixed order (the
+// order Tab follows).
+using S = CropSettings;
+constexpr std::string S::*kFieldTexts[] = {
+    &S::fixedWidth,  &S::fixedHeight,  &S::percentWidth, &S::percentHeight, &S::ratioWidth,
+    &S::ratioHeight, &S::pixelLeft,    &S::pixelRight,   &S::pixelTop,      &S::pixelBottom,
+    &S::percentLeft, &S::percentRight, &S::percentTop,   &S::percentBottom};
+
 constexpr int kPanelWidth = 400;
 constexpr int kMinimumWidth = 600;
 
@@ -516,12 +524,8 @@ void CropToolWindow::reloadOptions() {
     mode_->setCurrentIndex(s.mode);
     anchor_->setCurrentIndex(s.anchor);
     (s.marginUnit == 1 ? percentUnit_ : pixelUnit_)->setChecked(true);
-    const std::string* texts[] = {&s.fixedWidth, &s.fixedHeight,  &s.percentWidth, &s.percentHeight,
-                                  &s.ratioWidth, &s.ratioHeight,  &s.pixelLeft,    &s.pixelRight,
-                                  &s.pixelTop,   &s.pixelBottom,  &s.percentLeft,  &s.percentRight,
-                                  &s.percentTop, &s.percentBottom};
     for (std::size_t i = 0; i < fields_.size(); ++i)
-        fields_[i]->setText(qs(*texts[i]));
+        fields_[i]->setText(qs(s.*kFieldTexts[i]));
     outputFormat_->setFormat(s.format);
     outputFormat_->setQuality(s.quality);
     outputFormat_->setKeepTransparency(s.keepTransparency != 0);
@@ -547,12 +551,8 @@ CropForm CropToolWindow::form() const {
     s.mode = mode_->currentIndex();
     s.anchor = anchor_->currentIndex();
     s.marginUnit = percentUnit_->isChecked() ? 1 : 0;
-    std::string* texts[] = {&s.fixedWidth, &s.fixedHeight,  &s.percentWidth, &s.percentHeight,
-                            &s.ratioWidth, &s.ratioHeight,  &s.pixelLeft,    &s.pixelRight,
-                            &s.pixelTop,   &s.pixelBottom,  &s.percentLeft,  &s.percentRight,
-                            &s.percentTop, &s.percentBottom};
     for (std::size_t i = 0; i < fields_.size(); ++i)
-        *texts[i] = utf8(fields_[i]->text());
+        s.*kFieldTexts[i] = utf8(fields_[i]->text());
     s.format = outputFormat_->toJpg() ? "JPG" : "PNG";
     s.quality = outputFormat_->quality();
     s.keepTransparency = outputFormat_->keepTransparency() ? 1 : 0;
@@ -600,6 +600,11 @@ void CropToolWindow::setInputsEnabled(bool enabled) {
     updateListButtons();
 }
 
+QLineEdit* CropToolWindow::fieldFor(std::string CropSettings::*text) const {
+    const auto at = std::find(std::begin(kFieldTexts), std::end(kFieldTexts), text);
+    return fields_[static_cast<std::size_t>(at - std::begin(kFieldTexts))];
+}
+
 QWidget* CropToolWindow::controlWidget(ControlId id) const {
     switch (static_cast<CropControl>(id)) {
         case CropControl::SourceButton:
@@ -609,17 +614,17 @@ QWidget* CropToolWindow::controlWidget(ControlId id) const {
         case CropControl::AddButton:
             return add_;
         case CropControl::FixedWidth:
-            return fields_[0];
+            return fieldFor(&S::fixedWidth);
         case CropControl::PercentWidth:
-            return fields_[2];
+            return fieldFor(&S::percentWidth);
         case CropControl::RatioWidth:
-            return fields_[4];
+            return fieldFor(&S::ratioWidth);
         case CropControl::RatioHeight:
-            return fields_[5];
+            return fieldFor(&S::ratioHeight);
         case CropControl::PixelLeft:
-            return fields_[6];
+            return fieldFor(&S::pixelLeft);
         case CropControl::PercentLeft:
-            return fields_[10];
+            return fieldFor(&S::percentLeft);
         case CropControl::SaveToFolderRadio:
             return saveToFolder_;
         case CropControl::OutputButton:

@@ -90,6 +90,7 @@ private:
     void resetStatus();
     // Tab in a numeric field: the next (or previous) shown field, around.
     void focusNextField(QLineEdit* from, bool forward);
+    QLineEdit* fieldFor(std::string CropSettings::*text) const;
 
     PreferencesStore& store_;
     QWidget* previewArea_;
