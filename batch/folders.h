@@ -23,8 +23,9 @@ bool hasSubfolder(const std::string& folder);     // one whose name does not beg
 std::string fileNamePart(std::string_view path);  // after the last "/", or all of it
 
 // Known picture extensions, in the order they are tested.
-inline constexpr std::string_view kPictureExtensions[] = {
-    ".jpg", ".jpeg", ".png", ".bmp", ".gif", ".jfif", ".tif", ".tiff", ".psd", ".tbi"};
+inline constexpr std::string_view kPictureExtensions[] = {".jpg",  ".jpeg", ".png",  ".bmp", ".gif",
+                                                          ".jfif", ".tif",  ".tiff", ".psd", ".tbi",
+                                                          ".webp", ".heic", ".heif", ".avif"};
 // The text from the last "." of the name is a known extension, in any case.
 bool hasPictureExtension(std::string_view name);
 

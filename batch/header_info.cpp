@@ -1,9 +1,12 @@
 #include "batch/header_info.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "batch/picture_format.h"
 #include "services/magick_handles.h"
@@ -98,6 +101,149 @@ std::optional<Size> tiffSize(ByteReader& source, bool bigEndian) {
     return Size{dimension(width), dimension(height)};
 }
 
+std::optional<Size> webpSize(ByteReader& source) {
+    std::array<std::uint8_t, 32> h{};
+    if (source.readAt(0, h) < 30)
+        return std::nullopt;
+    auto chunk = [&](const char* name) { return std::equal(name, name + 4, h.begin() + 12); };
+    if (chunk("VP8X"))  // canvas size, 24 bits each, minus one
+        return Size{static_cast<int>((le32(&h[24]) & 0xFFFFFF) + 1),
+                    static_cast<int>((le32(&h[27]) & 0xFFFFFF) + 1)};
+    if (chunk("VP8L")) {  // 14 bits each, minus one, after the signature byte
+        const std::uint32_t bits = le32(&h[21]);
+        return Size{static_cast<int>((bits & 0x3FFF) + 1),
+                    static_cast<int>(((bits >> 14) & 0x3FFF) + 1)};
+    }
+    if (chunk("VP8 "))  // after the frame tag and the start code, 14 bits each
+        return Size{le16(&h[26]) & 0x3FFF, le16(&h[28]) & 0x3FFF};
+    return std::nullopt;
+}
+
+// An ISO media box: where its content starts and where it ends.
+struct Box {
+    std::uint64_t content = 0;
+    std::uint64_t end = 0;
+    std::array<std::uint8_t, 4> type{};
+};
+
+std::optional<Box> boxAt(ByteReader& source, std::uint64_t at, std::uint64_t limit) {
+    std::array<std::uint8_t, 16> h{};
+    if (at + 8 > limit || !source.readExact(at, std::span(h).first(8)))
+        return std::nullopt;
+    Box box;
+    std::copy(h.begin() + 4, h.begin() + 8, box.type.begin());
+    std::uint64_t size = be32(h.data());
+    box.content = at + 8;
+    if (size == 1) {  // a 64-bit size follows the type
+        if (!source.readExact(at + 8, std::span(h).subspan(8, 8)))
+            return std::nullopt;
+        size = static_cast<std::uint64_t>(be32(&h[8])) << 32 | be32(&h[12]);
+        box.content = at + 16;
+    } else if (size == 0) {  // up to the end of what holds it
+        size = limit - at;
+    }
+    if (size < box.content - at || size > limit - at)
+        return std::nullopt;
+    box.end = at + size;
+    return box;
+}
+
+// The first box of `type` among those from `from` to `limit`; a bounded walk
+// that always moves forward.
+std::optional<Box> findBox(ByteReader& source, std::uint64_t from, std::uint64_t limit,
+                           const char* type) {
+    for (int i = 0; i < 256; ++i) {
+        const std::optional<Box> box = boxAt(source, from, limit);
+        if (!box)
+            return std::nullopt;
+        if (std::equal(type, type + 4, box->type.begin()))
+            return box;
+        from = box->end;
+    }
+    return std::nullopt;
+}
+
+// HEIF and AVIF keep the size of each item (the picture, its tiles, its
+// thumbnail) in property boxes; the primary item's properties say the size
+// shown: its "ispe", cut to its clean aperture, turned by its rotation.
+std::optional<Size> heifSize(ByteReader& source) {
+    const std::uint64_t length = source.length();
+    const std::optional<Box> meta = findBox(source, 0, length, "meta");
+    if (!meta)
+        return std::nullopt;
+    const std::uint64_t children = meta->content + 4;  // after version and flags
+    const std::optional<Box> pitm = findBox(source, children, meta->end, "pitm");
+    const std::optional<Box> iprp = findBox(source, children, meta->end, "iprp");
+    if (!pitm || !iprp)
+        return std::nullopt;
+    std::array<std::uint8_t, 8> b{};
+    if (!source.readExact(pitm->content, std::span(b).first(6)))
+        return std::nullopt;
+    const std::uint32_t primary = b[0] == 0 ? be16(&b[4]) : be32(&b[4]);
+    const std::optional<Box> ipco = findBox(source, iprp->content, iprp->end, "ipco");
+    const std::optional<Box> ipma = findBox(source, iprp->content, iprp->end, "ipma");
+    if (!ipco || !ipma || !source.readExact(ipma->content, b))
+        return std::nullopt;
+
+    // The property indexes (from 1) associated with the primary item.
+    const bool version0 = b[0] == 0;
+    const bool wide = (b[3] & 1) != 0;
+    const std::uint32_t entries = be32(&b[4]);
+    std::vector<unsigned> indexes;
+    std::uint64_t at = ipma->content + 8;
+    for (std::uint32_t e = 0; e < entries && e < 4096 && indexes.empty(); ++e) {
+        std::array<std::uint8_t, 5> head{};
+        const std::size_t idBytes = version0 ? 2 : 4;
+        if (at + idBytes + 1 > ipma->end ||
+            !source.readExact(at, std::span(head).first(idBytes + 1)))
+            return std::nullopt;
+        const std::uint32_t item = version0 ? be16(head.data()) : be32(head.data());
+        const unsigned count = head[idBytes];
+        at += idBytes + 1;
+        for (unsigned a = 0; a < count; ++a) {
+            std::array<std::uint8_t, 2> v{};
+            if (!source.readExact(at, std::span(v).first(wide ? 2 : 1)))
+                return std::nullopt;
+            if (item == primary)
+                indexes.push_back(wide ? (be16(v.data()) & 0x7FFF) : (v[0] & 0x7F));
+            at += wide ? 2 : 1;
+        }
+    }
+
+    std::optional<Size> stored;
+    std::optional<Size> clean;
+    bool quarterTurn = false;
+    at = ipco->content;
+    for (unsigned index = 1; index <= 1024; ++index) {
+        const std::optional<Box> box = boxAt(source, at, ipco->end);
+        if (!box)
+            break;
+        at = box->end;
+        if (std::find(indexes.begin(), indexes.end(), index) == indexes.end())
+            continue;
+        std::array<std::uint8_t, 16> p{};
+        auto is = [&](const char* type) { return std::equal(type, type + 4, box->type.begin()); };
+        if (is("ispe") && source.readExact(box->content, std::span(p).first(12))) {
+            stored = Size{dimension(be32(&p[4])), dimension(be32(&p[8]))};
+        } else if (is("clap") && source.readExact(box->content, p)) {
+            const std::uint32_t wd = be32(&p[4]), hd = be32(&p[12]);
+            if (wd != 0 && hd != 0)
+                clean = Size{dimension(be32(&p[0]) / wd), dimension(be32(&p[8]) / hd)};
+        } else if (is("irot") && source.readExact(box->content, std::span(p).first(1))) {
+            quarterTurn = (p[0] & 1) != 0;
+        }
+    }
+    if (!stored)
+        return std::nullopt;
+    Size size = *stored;
+    if (clean && clean->width > 0 && clean->height > 0 && clean->width <= size.width &&
+        clean->height <= size.height)
+        size = *clean;
+    if (quarterTurn)
+        std::swap(size.width, size.height);
+    return size;
+}
+
 std::string formatAmount(const char* pattern, double amount) {
     char buf[32];
     std::snprintf(buf, sizeof buf, pattern, amount);
@@ -155,7 +301,14 @@ std::optional<HeaderInfo> readPictureHeader(ByteReader& source) {
             size = tiffSize(source, matchMagic(std::span(h, got)) == Magic::TiffBig);
             break;
         case Magic::None:
-            return std::nullopt;
+            info.formatCode = sniffModernFormat(source);
+            if (info.formatCode == kFormatWebp)
+                size = webpSize(source);
+            else if (info.formatCode == kFormatHeic || info.formatCode == kFormatAvif)
+                size = heifSize(source);
+            else
+                return std::nullopt;
+            break;
     }
     if (!size || size->width <= 0 || size->height <= 0 || bytes <= 0)
         return std::nullopt;

@@ -17,18 +17,37 @@ inline constexpr int kFormatGif = 115;  // a single-frame GIF
 inline constexpr int kFormatBmp = 116;
 inline constexpr int kFormatPsd = 117;
 inline constexpr int kFormatTiff = 118;
+// What phones and web pages give today; the image library reads them through
+// libheif and libwebp.
+inline constexpr int kFormatWebp = 119;
+inline constexpr int kFormatHeic = 120;  // HEIC and HEIF
+inline constexpr int kFormatAvif = 121;
 
 // Failure codes of the sniffer and of `classifyPictureFile`.
 inline constexpr int kFormatCannotOpen = 0;
 inline constexpr int kFormatAnimatedGif = -1;
 inline constexpr int kFormatUnrecognised = -2;
+// An animated WebP, an AVIF or HEIF picture sequence.
+inline constexpr int kFormatAnimation = -3;
 
-// "JPEG", "PNG", "GIF", "BMP", "PSD", "TIFF"; "" for anything else.
+// "JPEG", "PNG", "GIF", "BMP", "PSD", "TIFF", "WEBP", "HEIC", "AVIF"; "" for
+// anything else.
 std::string_view formatName(int formatCode);
 
 // The signature table, in the order it is tested against the first two bytes.
 enum class Magic { Bmp, Jpeg, Gif, Png, TiffLittle, TiffBig, Psd, None };
 Magic matchMagic(std::span<const std::uint8_t> firstBytes);
+
+// WebP, HEIC/HEIF and AVIF by their signatures (a RIFF "WEBP" file, an ISO
+// media file whose brands say so): the format code, kFormatAnimation for an
+// animation, or 0 when the bytes are none of these.
+int sniffModernFormat(ByteReader& source);
+
+// The name of a well-known picture format that the program does not take (ICO,
+// TGA, JPEG 2000, SVG...), recognised by its content; "" when the bytes are no
+// format known here. `path`'s extension only backs up formats that have no
+// signature of their own (TGA).
+std::string_view unsupportedFormatName(ByteReader& source, std::string_view path);
 
 // Decides the format from the content alone. A GIF is walked block by block to
 // tell a single picture from an animation. Never reads outside the source, and

@@ -29,7 +29,9 @@ if(RORAZERE_GUI)
   string(PREPEND run_time_packages "qt6-qpa-plugins, ")
 endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${run_time_packages}")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-zenhei | fonts-noto-cjk, xdg-utils")
+# The image library loads its HEIC/AVIF and WebP decoders' libraries itself.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "fonts-wqy-zenhei | fonts-noto-cjk, xdg-utils, libheif1, libwebpdemux2")
 if(RORAZERE_GUI)
   # Qt's own dialog texts in Chinese.
   string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", qt6-translations-l10n")

@@ -247,6 +247,13 @@ PictureHeaderFacts readHeaderFacts(const std::string& path) {
             facts.height = be32(&h[14]);
             facts.width = be32(&h[18]);
         }
+    } else if (whole && std::memcmp(h.data(), "RIFF", 4) == 0 &&
+               std::memcmp(&h[8], "WEBP", 4) == 0) {
+        facts.kind = Kind::Webp;
+        if (std::memcmp(&h[12], "VP8X", 4) == 0 && file.read(24, h.data(), 6)) {
+            facts.width = (le32(&h[0]) & 0xFFFFFF) + 1;
+            facts.height = (le32(&h[3]) & 0xFFFFFF) + 1;
+        }
     } else if ((h[0] == 'I' && h[1] == 'I' && h[2] == 42) ||
                (h[0] == 'M' && h[1] == 'M' && h[3] == 42)) {
         facts.kind = Kind::Tiff;
@@ -269,7 +276,8 @@ PictureReadPlan planPictureRead(const std::string& path, const std::string& libr
     // Only the first frame is ever used (the first page of a TIFF, the merged
     // picture of a PSD); a GIF's second frame only tells an animation. A file
     // whose real name ends in such a selection is read as it is named.
-    const std::string frames = facts.kind == Kind::Gif ? "[0-1]" : "[0]";
+    const std::string frames =
+        facts.kind == Kind::Gif || facts.kind == Kind::Webp ? "[0-1]" : "[0]";
     plan.libraryName = exists(libraryPath + frames) ? libraryPath : libraryPath + frames;
     return plan;
 }

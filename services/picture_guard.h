@@ -24,7 +24,7 @@ inline constexpr std::size_t kMaxCarriedTextBytes = 65533;
 inline constexpr unsigned kMaxMetadataSegments = 64;
 
 struct PictureHeaderFacts {
-    enum class Kind { Unknown, Jpeg, Png, Gif, Bmp, Psd, Tiff } kind = Kind::Unknown;
+    enum class Kind { Unknown, Jpeg, Png, Gif, Bmp, Psd, Tiff, Webp } kind = Kind::Unknown;
     std::uint64_t width = 0;  // 0 when the header does not say
     std::uint64_t height = 0;
     bool progressive = false;  // JPEG: a frame whose decoder keeps every coefficient
@@ -42,7 +42,7 @@ struct PictureReadPlan {
     // Not empty: the file is not decoded at all; the reason, for the user.
     std::string refusal;
     // The name to give the library: the path with the frames to decode ("[0]";
-    // "[0-1]" for a GIF, so that an animation can still be told).
+    // "[0-1]" for a GIF or a WebP, so that an animation can still be told).
     std::string libraryName;
     bool skipMetadata = false;
 };

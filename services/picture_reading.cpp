@@ -93,7 +93,7 @@ void storedPictureSize(MagickWand* wand, long& width, long& height) {
 
 bool isSingleFrame(MagickWand* wand) {
     MagickTextPtr format(MagickGetImageFormat(wand));
-    if (format && std::strcmp(format.get(), "GIF") == 0)
+    if (format && (std::strcmp(format.get(), "GIF") == 0 || std::strcmp(format.get(), "WEBP") == 0))
         return MagickGetNumberImages(wand) < 2;
     return true;
 }

@@ -52,7 +52,7 @@ std::optional<JpegHeader> readJpegHeader(const std::string& path);
 // The size the file holds, before any scaling at decode time.
 void storedPictureSize(MagickWand* wand, long& width, long& height);
 
-// False only for a GIF with two or more frames.
+// False only for a GIF or a WebP with two or more frames (an animation).
 bool isSingleFrame(MagickWand* wand);
 
 // True when the file is a picture the library reads and not an animated GIF

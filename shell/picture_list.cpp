@@ -64,9 +64,10 @@ QPixmap placeholderIcon(int formatCode) {
 }
 
 const char* const kFolderTypes[] = {
-    "加载所有图片",     "JPG图片  (*.jpg)", "PNG图片  (*.png)",
-    "GIF图片  (*.gif)", "BMP图片  (*.bmp)", "JFIF图片 (*.jfif)",
-    "TIF图片  (*.tif)", "TBI图片  (*.tbi)", "PSD图片  (*.psd)",
+    "加载所有图片",      "JPG图片  (*.jpg)",  "PNG图片  (*.png)",  "GIF图片  (*.gif)",
+    "BMP图片  (*.bmp)",  "JFIF图片 (*.jfif)", "TIF图片  (*.tif)",  "TBI图片  (*.tbi)",
+    "PSD图片  (*.psd)",  "WEBP图片 (*.webp)", "HEIC图片 (*.heic)", "HEIF图片 (*.heif)",
+    "AVIF图片 (*.avif)",
 };
 
 bool isRoot(const QString& path) {
@@ -323,7 +324,9 @@ void PictureList::addPicturesByDialog() {
     // Both cases: names on this system's disks match patterns case by case.
     dialog.setNameFilter(
         QStringLiteral("图片文件(*.JPG *.GIF *.PNG *.BMP *.JFIF *.TIF *.TBI *.PSD *.JPEG *.TIFF "
-                       "*.jpg *.gif *.png *.bmp *.jfif *.tif *.tbi *.psd *.jpeg *.tiff)"));
+                       "*.WEBP *.HEIC *.HEIF *.AVIF "
+                       "*.jpg *.gif *.png *.bmp *.jfif *.tif *.tbi *.psd *.jpeg *.tiff "
+                       "*.webp *.heic *.heif *.avif)"));
     if (dialog.exec() != QDialog::Accepted)
         return;
     state_.prefs.file_dlg_choose_image = dialog.directory().absolutePath().toStdString();

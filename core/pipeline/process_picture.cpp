@@ -217,6 +217,10 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
     if (transposes(MagickGetImageOrientation(picture.get())))
         std::swap(fullSize.width, fullSize.height);
     turnUpright(picture.get());
+    // HEIC and AVIF pictures come out of their decoder as YCbCr; every later
+    // step (brightness, contrast, the overlays) means red, green and blue.
+    if (MagickGetImageColorspace(picture.get()) == YCbCrColorspace)
+        MagickTransformImageColorspace(picture.get(), sRGBColorspace);
 
     // Resolution kept for later, alpha, metadata, rebase of JPEG sources.
     const SourceResolution resolution = readResolution(picture.get());

@@ -26,7 +26,7 @@ std::string bmpHeader(std::uint32_t fileSize, std::uint32_t width, std::uint32_t
 
 TEST(ReadPictureHeader, SizesOfRealFilesInEveryFormat) {
     test::startImageLibraryForTests();
-    enum class Variant { Plain, Progressive, BigEndian };
+    enum class Variant { Plain, Progressive, BigEndian, Lossless, Alpha };
     struct Case {
         const char* format;
         Variant variant;
@@ -41,10 +41,18 @@ TEST(ReadPictureHeader, SizesOfRealFilesInEveryFormat) {
         {"PSD", Variant::Plain, kFormatPsd},
         {"TIFF", Variant::Plain, kFormatTiff},
         {"TIFF", Variant::BigEndian, kFormatTiff},  // "MM"
+        {"WEBP", Variant::Plain, kFormatWebp},
+        {"WEBP", Variant::Lossless, kFormatWebp},
+        {"WEBP", Variant::Alpha, kFormatWebp},  // the extended header
+        {"HEIC", Variant::Plain, kFormatHeic},
+        {"AVIF", Variant::Plain, kFormatAvif},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "row " << (&c - &*std::begin(cases)));
-        MagickWandPtr wand = test::solidPicture(321, 123, "green");
+        MagickWandPtr wand = test::solidPicture(
+            321, 123, c.variant == Variant::Alpha ? "rgba(0,128,0,0.5)" : "green");
+        if (c.variant == Variant::Lossless)
+            MagickSetOption(wand.get(), "webp:lossless", "true");
         if (c.variant == Variant::Progressive)
             MagickSetInterlaceScheme(wand.get(), PlaneInterlace);
         if (c.variant == Variant::BigEndian)

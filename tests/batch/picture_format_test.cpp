@@ -49,8 +49,8 @@ TEST(SniffPictureFormat, GifWalkTellsOnePictureFromAnAnimation) {
         {"two image descriptors",
          gifHeader() + kGraphicControl + kImage + kGraphicControl + kImage + ";",
          kFormatAnimatedGif},
-        {"GIF87a is single-frame without a walk", gifHeader("GIF87a") + kImage + kImage + ";",
-         kFormatGif},
+        {"GIF87a with one image", gifHeader("GIF87a") + kImage + ";", kFormatGif},
+        {"GIF87a with two images", gifHeader("GIF87a") + kImage + kImage + ";", kFormatAnimatedGif},
         // Decoders skip extensions they do not know; so does the walk.
         {"unknown extension", gifHeader() + kUnknownExtension + kImage + ";", kFormatGif},
         {"no trailer", gifHeader() + kImage, kFormatUnrecognised},
@@ -84,6 +84,43 @@ TEST(SniffPictureFormat, RealFilesByTheirSignature) {
     EXPECT_EQ(sniffBytes("B"), kFormatUnrecognised);
 }
 
+std::string animatedWebpBytes() {
+    MagickWandPtr wand = test::solidPicture(8, 8, "red");
+    MagickWandPtr second = test::solidPicture(8, 8, "blue");
+    MagickAddImage(wand.get(), second.get());
+    return test::encode(wand.get(), "WEBP");
+}
+
+TEST(SniffPictureFormat, WhatPhonesAndWebPagesGive) {
+    test::startImageLibraryForTests();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int expected;
+    };
+    MagickWandPtr clear = test::solidPicture(6, 4, "rgba(255,0,0,0.5)");
+    const Case cases[] = {
+        {"WebP", test::solidPictureBytes(6, 4, "red", "WEBP"), kFormatWebp},
+        {"WebP with alpha (extended header)", test::encode(clear.get(), "WEBP"), kFormatWebp},
+        {"animated WebP", animatedWebpBytes(), kFormatAnimation},
+        {"HEIC", test::solidPictureBytes(6, 4, "red", "HEIC"), kFormatHeic},
+        {"AVIF", test::solidPictureBytes(6, 4, "red", "AVIF"), kFormatAvif},
+        {"AVIF sequence",
+         std::string("\0\0\0\x14"
+                     "ftypavis\0\0\0\0avif",
+                     20),
+         kFormatAnimation},
+        {"ISO media of another kind",
+         std::string("\0\0\0\x14"
+                     "ftypisom\0\0\0\0mp41",
+                     20),
+         kFormatUnrecognised},
+        {"RIFF of another kind", std::string("RIFF\x10\0\0\0WAVEfmt ", 16), kFormatUnrecognised},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sniffBytes(c.bytes), c.expected) << c.name;
+}
+
 TEST(SniffPictureFormat, FilesThatCannotBeOpened) {
     test::TempFolder dir;
     EXPECT_EQ(sniffPictureFormat(dir.file("missing.jpg")), kFormatCannotOpen);
@@ -98,10 +135,14 @@ TEST(FormatFromExtension, KnownExtensionsInAnyCase) {
         int expected;
     };
     const Case cases[] = {
-        {"/a/x.jpg", kFormatJpeg}, {"/a/x.JPEG", kFormatJpeg}, {"/a/x.Jfif", kFormatJpeg},
-        {"/a/x.png", kFormatPng},  {"/a/x.GIF", kFormatGif},   {"/a/x.bmp", kFormatBmp},
-        {"/a/x.psd", kFormatPsd},  {"/a/x.tif", kFormatTiff},  {"/a/x.TIFF", kFormatTiff},
-        {"/a/x.tbi", 0},           {"/a/x.jpg.txt", 0},        {"/a/noext", 0},
+        {"/a/x.jpg", kFormatJpeg},  {"/a/x.JPEG", kFormatJpeg},
+        {"/a/x.Jfif", kFormatJpeg}, {"/a/x.png", kFormatPng},
+        {"/a/x.GIF", kFormatGif},   {"/a/x.bmp", kFormatBmp},
+        {"/a/x.psd", kFormatPsd},   {"/a/x.tif", kFormatTiff},
+        {"/a/x.TIFF", kFormatTiff}, {"/a/x.WebP", kFormatWebp},
+        {"/a/x.heic", kFormatHeic}, {"/a/x.HEIF", kFormatHeic},
+        {"/a/x.avif", kFormatAvif}, {"/a/x.tbi", 0},
+        {"/a/x.jpg.txt", 0},        {"/a/noext", 0},
         {"/a.jpg/noext", 0},  // a dot in a folder name is no extension
     };
     for (const auto& c : cases)
@@ -152,6 +193,38 @@ TEST_F(ClassifyPictureFile, RefusalsWhenAddingAreLogged) {
     EXPECT_EQ(channel.logs(), (std::vector<std::string>{"不支持gif动画图片:\r\n" + animated,
                                                         "无法识别的图片:\r\n" + junk,
                                                         "图片读取失败:\r\n" + missing}));
+}
+
+TEST_F(ClassifyPictureFile, WellKnownFormatsThatAreNotTakenAreNamed) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* format;  // "" for bytes no format is known by
+    };
+    const Case cases[] = {
+        {"icon.ico", test::solidPictureBytes(16, 16, "red", "ICO"), "ICO"},
+        {"old.tga", test::solidPictureBytes(4, 4, "red", "TGA"), "TGA"},
+        {"scan.jp2", test::solidPictureBytes(4, 4, "red", "JP2"), "JPEG 2000"},
+        {"paint.pcx", test::solidPictureBytes(4, 4, "red", "PCX"), "PCX"},
+        {"logo.svg", "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>", "SVG"},
+        {"doc.pdf", "%PDF-1.4\n%\xE2\xE3\n", "PDF"},
+        // A name alone says nothing: these bytes are no TGA.
+        {"junk.tga", "not a picture at all", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        channel.clear();
+        const std::string path = write(c.name, c.bytes);
+        EXPECT_EQ(classifyPictureFile(path, true), kFormatUnrecognised);
+        const std::string expected =
+            *c.format ? "不支持" + std::string(c.format) + "格式的图片:\r\n" + path
+                      : "无法识别的图片:\r\n" + path;
+        EXPECT_EQ(channel.logs(), std::vector<std::string>{expected});
+    }
+    channel.clear();
+    const std::string moving = write("moving.webp", animatedWebpBytes());
+    EXPECT_EQ(classifyPictureFile(moving, true), kFormatAnimation);
+    EXPECT_EQ(channel.logs(), std::vector<std::string>{"不支持动画图片:\r\n" + moving});
 }
 
 TEST_F(ClassifyPictureFile, IconRedrawTriesTheExtensionFirstAndKeepsUnrecognisedQuiet) {

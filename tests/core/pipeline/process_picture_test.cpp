@@ -59,6 +59,36 @@ TEST_F(ProcessPicture, ReadFailuresAndAnimationsAreLoggedAndSkipped) {
     EXPECT_EQ(test::inspectPicture(dir.file("c.jpg")).format, "JPEG");
 }
 
+// Pictures from phones and web pages are processed like a PNG of the same
+// pixels: the same size and, after a brightness change, the same colour.
+TEST_F(ProcessPicture, WebpHeicAndAvifSourcesComeOutLikeAnyOtherPicture) {
+    context.settings.bLight = 1;
+    context.settings.lightValue = 20;
+    const std::string png = fixture("ref.png", test::solidPictureBytes(64, 48, "#c83232", "PNG"));
+    ASSERT_EQ(run(png, dir.file("ref.jpg")), ProcessOutcome::Written);
+    const test::Pixels reference = test::decodePixels(test::readTestFile(dir.file("ref.jpg")));
+    for (const char* format : {"WEBP", "HEIC", "AVIF"}) {
+        SCOPED_TRACE(format);
+        const std::string source = fixture(std::string("photo.") + format,
+                                           test::solidPictureBytes(64, 48, "#c83232", format));
+        const std::string output = dir.file(std::string(format) + ".jpg");
+        ASSERT_EQ(run(source, output), ProcessOutcome::Written);
+        const test::Pixels p = test::decodePixels(test::readTestFile(output));
+        ASSERT_EQ(p.width, 64);
+        ASSERT_EQ(p.height, 48);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(p.at(32, 24)[c], reference.at(32, 24)[c], 12) << "channel " << c;
+    }
+    // An animation is refused, as an animated GIF is.
+    MagickWandPtr moving = test::solidPicture(8, 8, "red");
+    MagickWandPtr second = test::solidPicture(8, 8, "blue");
+    MagickAddImage(moving.get(), second.get());
+    const std::string animated = fixture("moving.webp", test::encode(moving.get(), "WEBP"));
+    EXPECT_EQ(run(animated, dir.file("moving.jpg")), ProcessOutcome::Failed);
+    EXPECT_EQ(channel.logs(),
+              std::vector<std::string>{"这是一个不受支持的图片格式:\r\n" + animated});
+}
+
 TEST_F(ProcessPicture, WriteFailureNamesSourceAndTarget) {
     std::string source = fixture("s.png", test::solidPictureBytes(8, 8, "red", "PNG"));
     std::string target = dir.file("missing/folder/s.jpg");
