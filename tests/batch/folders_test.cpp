@@ -32,13 +32,14 @@ protected:
 
 TEST_F(Folders, PicturesAreKnownExtensionsInAnyCase) {
     for (const char* name : {"photo.JPG", "photo.Jpeg", "photo.jpg.txt", ".jpg", "noext", "b.png",
-                             "c.TBI", "d.tiff", "e.webp", "A.gif"})
+                             "c.TBI", "d.tiff", "e.webp", "f.HEIC", "g.avif", "h.ico", "A.gif"})
         touch(at(name));
     folder("sub.jpg");  // a folder with a picture's name is no picture
     PathList list;
     EXPECT_EQ(collectPictures(channel, dir.path(), list), WalkResult::Done);
     EXPECT_EQ(list, (PathList{at(".jpg"), at("A.gif"), at("b.png"), at("c.TBI"), at("d.tiff"),
-                              at("photo.Jpeg"), at("photo.JPG")}));
+                              at("e.webp"), at("f.HEIC"), at("g.avif"), at("photo.Jpeg"),
+                              at("photo.JPG")}));
     EXPECT_TRUE(channel.events().empty());
 }
 
