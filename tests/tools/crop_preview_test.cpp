@@ -1,0 +1,257 @@
+// The crop preview: the short list it steps through, the wrap-around search,
+// and the preview picture checked by its pixels (the darkened surroundings,
+// the grey edge only where something was cut beside it, the checker texture
+// under transparency, the sizes the captions show).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/picture_fixtures.h"
+#include "support/recording_channel.h"
+#include "support/temp_folder.h"
+#include "tools/crop/crop_preview.h"
+#include "tools/tool_preview.h"
+
+namespace rz {
+namespace {
+
+using test::RecordingChannel;
+using test::TempFolder;
+
+class CropPreviewTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { test::startImageLibraryForTests(); }
+};
+
+// ---- the search --------------------------------------------------------------
+
+struct SearchRow {
+    const char* name;
+    int count, current, direction;
+    std::vector<int> good;  // the entries that give a picture
+    int expected;
+};
+
+TEST(PreviewSearch, WrapsAroundInBothDirections) {
+    const SearchRow rows[] = {
+        {"again_takes_current", 5, 2, 0, {0, 2, 4}, 2},
+        {"forward_skips_bad", 5, 1, 1, {0, 3}, 3},
+        {"forward_wraps_to_start", 5, 4, 1, {1}, 1},
+        {"back_skips_bad", 5, 3, -1, {1, 4}, 1},
+        {"back_from_zero_wraps_to_last_good", 5, 0, -1, {2, 3}, 3},
+        {"outside_list_counts_as_zero", 5, 9, 0, {0, 4}, 0},
+        {"negative_counts_as_zero", 5, -1, -1, {4}, 4},
+        {"none_good", 5, 2, 1, {}, -1},
+        {"empty_list", 0, 0, 1, {}, -1},
+    };
+    for (const SearchRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<int> tried;
+        const int got = searchPreviewEntry(row.count, row.current, row.direction, [&](int i) {
+            tried.push_back(i);
+            return std::find(row.good.begin(), row.good.end(), i) != row.good.end();
+        });
+        EXPECT_EQ(got, row.expected);
+        // No entry is tried twice, and a search that finds nothing tries them all.
+        std::vector<int> sorted = tried;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+        if (row.expected < 0) {
+            EXPECT_EQ(static_cast<int>(tried.size()), row.count);
+        }
+    }
+}
+
+TEST(PreviewSearch, ArrowStepsWrapAtBothEnds) {
+    EXPECT_EQ(stepPreviewIndex(0, 3, false), 2);
+    EXPECT_EQ(stepPreviewIndex(2, 3, true), 0);
+    EXPECT_EQ(stepPreviewIndex(1, 3, true), 2);
+    EXPECT_EQ(stepPreviewIndex(7, 3, true), 1);
+}
+
+// ---- the list ----------------------------------------------------------------
+
+void writePictures(const std::string& folder, int count, const char* extension) {
+    const std::string bytes = test::solidPictureBytes(4, 4, "#336699", "PNG");
+    for (int i = 0; i < count; ++i)
+        test::writeTestFile(folder + "/p" + std::to_string(100 + i) + extension, bytes);
+}
+
+TEST_F(CropPreviewTest, ListHoldsAtMost33AndWalksSubfoldersOnlyWhenShort) {
+    struct Row {
+        const char* name;
+        int own, inSub;
+        bool subfolders;
+        std::size_t expected;
+        bool walked;
+    };
+    const Row rows[] = {
+        {"forty_capped_no_walk", 40, 5, true, 33, false},
+        {"thirty_two_no_walk", 32, 5, true, 32, false},
+        {"thirty_one_walks", 31, 5, true, 33, true},
+        {"few_walks_all", 3, 5, true, 8, true},
+        {"subfolders_off", 3, 5, false, 3, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder folder;
+        writePictures(folder.path(), row.own, ".png");
+        writePictures(folder.path() + "/sub/deeper", row.inSub, ".png");
+        RecordingChannel channel;
+        bool walked = false;
+        const std::vector<std::string> list = cropPreviewFolderList(
+            channel, folder.path(), 15, row.subfolders, [&] { walked = true; });
+        EXPECT_EQ(list.size(), row.expected);
+        EXPECT_EQ(walked, row.walked);
+    }
+}
+
+TEST_F(CropPreviewTest, ListKeepsOnlyTickedFormats) {
+    TempFolder folder;
+    writePictures(folder.path(), 2, ".png");
+    writePictures(folder.path(), 3, ".jpg");  // PNG bytes; the name decides here
+    test::writeTestFile(folder.file("notes.txt"), "x");
+    RecordingChannel channel;
+    EXPECT_EQ(cropPreviewFolderList(channel, folder.path(), 2, false).size(), 2u);
+    EXPECT_EQ(cropPreviewFolderList(channel, folder.path(), 15, false).size(), 5u);
+}
+
+// ---- the picture ---------------------------------------------------------------
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb pixelAt(MagickWand* picture, long x, long y) {
+    PixelWandPtr p = newPixelWand();
+    MagickGetImagePixelColor(picture, x, y, p.get());
+    return {static_cast<int>(PixelGetRed(p.get()) * 255 + 0.5),
+            static_cast<int>(PixelGetGreen(p.get()) * 255 + 0.5),
+            static_cast<int>(PixelGetBlue(p.get()) * 255 + 0.5)};
+}
+
+void expectNear(Rgb got, Rgb want, int tolerance, const char* where) {
+    SCOPED_TRACE(where);
+    EXPECT_NEAR(got.r, want.r, tolerance);
+    EXPECT_NEAR(got.g, want.g, tolerance);
+    EXPECT_NEAR(got.b, want.b, tolerance);
+}
+
+CropPreviewOutput fixedCrop(const char* w, const char* h, const char* format = "JPG") {
+    CropPreviewOutput out;
+    out.settings.mode = 0;
+    out.settings.fixedWidth = w;
+    out.settings.fixedHeight = h;
+    out.settings.format = format;
+    return out;
+}
+
+TEST_F(CropPreviewTest, KeptRectangleLitWithGreyEdgeOnDarkenedPicture) {
+    TempFolder folder;
+    const std::string path = folder.file("red.png");
+    test::writeTestFile(path, test::solidPictureBytes(100, 80, "#FF0000", "PNG"));
+
+    std::optional<CropPreviewPicture> p = renderCropPreview(path, fixedCrop("40", "30"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->originalWidth, 100);
+    EXPECT_EQ(p->originalHeight, 80);
+    EXPECT_EQ(p->croppedWidth, 40);
+    EXPECT_EQ(p->croppedHeight, 30);
+    EXPECT_EQ(p->x, 30);
+    EXPECT_EQ(p->y, 25);
+    MagickWand* w = p->picture.get();
+    EXPECT_EQ(MagickGetImageWidth(w), 100u);
+    EXPECT_EQ(MagickGetImageHeight(w), 80u);
+    expectNear(pixelAt(w, 2, 2), {102, 0, 0}, 6, "darkened outside");
+    expectNear(pixelAt(w, 30, 40), {204, 204, 204}, 2, "left edge");
+    expectNear(pixelAt(w, 50, 25), {204, 204, 204}, 2, "top edge");
+    expectNear(pixelAt(w, 50, 40), {255, 0, 0}, 8, "kept, lit");
+}
+
+TEST_F(CropPreviewTest, EdgeOnlyOnSidesWhereSomethingWasCut) {
+    TempFolder folder;
+    const std::string path = folder.file("red.png");
+    test::writeTestFile(path, test::solidPictureBytes(100, 80, "#FF0000", "PNG"));
+    struct Row {
+        const char* name;
+        const char *w, *h;
+        bool leftEdge, topEdge;
+    };
+    const Row rows[] = {
+        {"whole_picture", "5000", "5000", false, false},
+        {"width_cut_only", "50", "", true, false},
+        {"two_short_is_no_edge", "98", "79", false, false},
+        {"three_short_has_edge", "97", "77", true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::optional<CropPreviewPicture> p = renderCropPreview(path, fixedCrop(row.w, row.h));
+        ASSERT_TRUE(p);
+        const Rgb left = pixelAt(p->picture.get(), p->x, p->y + p->croppedHeight / 2);
+        const Rgb top = pixelAt(p->picture.get(), p->x + p->croppedWidth / 2, p->y);
+        EXPECT_EQ(left.g > 150, row.leftEdge) << left.r << "," << left.g << "," << left.b;
+        EXPECT_EQ(top.g > 150, row.topEdge) << top.r << "," << top.g << "," << top.b;
+    }
+}
+
+TEST_F(CropPreviewTest, CheckerUnderTransparencyWhenItIsKept) {
+    TempFolder folder;
+    const std::string path = folder.file("clear.png");
+    test::writeTestFile(path, test::solidPictureBytes(64, 64, "none", "PNG"));
+
+    // PNG with transparency kept: the kept part shows its own checker, starting
+    // white at its corner, inside the grey edge at (16, 16).
+    std::optional<CropPreviewPicture> p = renderCropPreview(path, fixedCrop("32", "32", "PNG"));
+    ASSERT_TRUE(p);
+    MagickWand* w = p->picture.get();
+    expectNear(pixelAt(w, 17, 17), {255, 255, 255}, 1, "first square");
+    expectNear(pixelAt(w, 17 + 8, 17), {204, 204, 204}, 1, "second square");
+    expectNear(pixelAt(w, 17 + 8, 17 + 8), {255, 255, 255}, 1, "diagonal square");
+    // The uncut picture's checker, darkened, outside.
+    const Rgb outside = pixelAt(w, 1, 1);
+    EXPECT_LT(outside.r, 130);
+    EXPECT_GT(outside.r, 60);
+
+    // JPG output: the transparent part becomes white, no checker.
+    p = renderCropPreview(path, fixedCrop("32", "32", "JPG"));
+    ASSERT_TRUE(p);
+    expectNear(pixelAt(p->picture.get(), 17 + 8, 17), {255, 255, 255}, 4, "white under JPG");
+}
+
+TEST_F(CropPreviewTest, SearchSkipsUnreadablePicturesAndWrapsBack) {
+    TempFolder folder;
+    const std::string good = test::solidPictureBytes(20, 10, "#00FF00", "PNG");
+    std::vector<std::string> list = {folder.file("a.png"), folder.file("b.png"),
+                                     folder.file("c.png"), folder.file("d.png")};
+    test::writeTestFile(list[0], "not a picture");
+    test::writeTestFile(list[1], "not a picture");
+    test::writeTestFile(list[2], good);
+    test::writeTestFile(list[3], test::animatedGifBytes());  // refused by the crop
+    RecordingChannel channel;
+    setProcessChannel(&channel);
+
+    std::optional<CropPreviewPicture> p = makeCropPreview(list, 0, 0, fixedCrop("10", ""));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->index, 2);
+    EXPECT_EQ(p->path, list[2]);
+    p = makeCropPreview(list, 0, -1, fixedCrop("10", ""));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->index, 2);
+    EXPECT_FALSE(makeCropPreview({list[0], list[1]}, 0, 1, fixedCrop("10", "")));
+    setProcessChannel(nullptr);
+}
+
+TEST_F(CropPreviewTest, CheckerBackgroundTilesFromTheTopLeft) {
+    MagickWandPtr c = checkerBackground(300, 20);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(MagickGetImageWidth(c.get()), 300u);
+    for (long x : {0L, 7L, 16L, 128L, 256L + 16L})
+        expectNear(pixelAt(c.get(), x, 3), {255, 255, 255}, 0, "light");
+    for (long x : {8L, 15L, 136L, 256L + 8L})
+        expectNear(pixelAt(c.get(), x, 3), {204, 204, 204}, 0, "dark");
+    expectNear(pixelAt(c.get(), 0, 8), {204, 204, 204}, 0, "second row");
+}
+
+}  // namespace
+}  // namespace rz

@@ -1,0 +1,68 @@
+#pragma once
+// The crop tool's live preview: the short list of pictures it steps through,
+// and one preview picture (the kept rectangle, as a run would write it, lit up
+// on the darkened uncut picture). Made off the window's thread; the result is
+// a value the window shows.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "services/magick_handles.h"
+#include "services/user_channel.h"
+#include "tools/crop/crop_settings.h"
+
+namespace rz {
+
+// The preview list never holds more than this: stepping through previews costs
+// the same in a folder of ten pictures or ten thousand.
+inline constexpr std::size_t kCropPreviewListMax = 33;
+
+inline constexpr int kCropPaneQuality = 91;
+inline constexpr const char* kCropWalkingSubfolders = "正在遍历子文件夹...";
+inline constexpr const char* kCropMakingPreview = "生成预览图片...";
+inline constexpr const char* kCropOriginalSize = "原图尺寸: %d x %d";
+inline constexpr const char* kCropCroppedSize = "裁剪后图片尺寸: %d x %d";
+inline constexpr const char* kCropPicturePath = "图片: %s";
+inline constexpr const char* kCropNoPictureInFolder = "在文件夹 %s 中没有找到需要裁剪的图片！";
+inline constexpr const char* kCropNoPicture = "没有找到需要裁剪的图片！";
+inline constexpr const char* kCropPng8PreviewFailed =
+    "转换成 PNG-8 格式时发生错误。\n\n图片地址：%s";
+
+// The folder's own pictures of the ticked formats until the list holds more
+// than 32; only when `includeSubfolders` is on and the list then holds 31 or
+// fewer are the subfolders (all levels) walked the same way. `walking` is
+// called once before the subfolder walk begins.
+std::vector<std::string> cropPreviewFolderList(UserChannel& channel, const std::string& folder,
+                                               int loadFormats, bool includeSubfolders,
+                                               const std::function<void()>& walking = {});
+
+// How a run would write the cut picture, as far as the preview shows it.
+struct CropPreviewOutput {
+    CropSettings settings;
+    bool saveToFolder = true;
+    bool keepFormat = false;
+};
+
+struct CropPreviewPicture {
+    int index = -1;  // the list entry shown
+    std::string path;
+    long originalWidth = 0, originalHeight = 0;
+    long croppedWidth = 0, croppedHeight = 0;
+    long x = 0, y = 0;      // the kept rectangle in the uncut picture
+    MagickWandPtr picture;  // the pane's picture
+    bool png8Failed = false;
+};
+
+// One entry's preview picture, or nullopt when it does not crop (logged).
+std::optional<CropPreviewPicture> renderCropPreview(const std::string& path,
+                                                    const CropPreviewOutput& output);
+
+// The first entry from `current` in `direction` (0 again, 1 after a step
+// forward, -1 after a step back) whose picture crops, wrapping around; nullopt
+// when none does.
+std::optional<CropPreviewPicture> makeCropPreview(const std::vector<std::string>& list, int current,
+                                                  int direction, const CropPreviewOutput& output);
+
+}  // namespace rz

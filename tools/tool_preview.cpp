@@ -1,0 +1,122 @@
+#include "tools/tool_preview.h"
+
+#include <mutex>
+#include <vector>
+
+#include "services/colour_space.h"
+
+namespace rz {
+namespace {
+
+constexpr long kTileSide = 128;
+
+// The 128 x 128 tile, made once; the tiles of any size are cut from it. Read
+// by preview workers of both tools, so it is built under call_once and only
+// cloned afterwards.
+MagickWand* checkerTile() {
+    static MagickWandPtr tile;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::vector<unsigned char> grey(static_cast<std::size_t>(kTileSide * kTileSide));
+        for (long y = 0; y < kTileSide; ++y)
+            for (long x = 0; x < kTileSide; ++x) {
+                const bool light = ((x / kCheckerSquare) + (y / kCheckerSquare)) % 2 == 0;
+                grey[static_cast<std::size_t>(y * kTileSide + x)] = light ? 0xFF : 0xCC;
+            }
+        MagickWandPtr w = newMagickWand();
+        if (MagickConstituteImage(w.get(), kTileSide, kTileSide, "I", CharPixel, grey.data()) ==
+            MagickTrue) {
+            MagickSetImageColorspace(w.get(), sRGBColorspace);
+            tile = std::move(w);
+        }
+    });
+    return tile.get();
+}
+
+}  // namespace
+
+MagickWandPtr checkerBackground(long width, long height) {
+    MagickWandPtr canvas = newMagickWand();
+    PixelWandPtr white = newPixelWand();
+    PixelSetColor(white.get(), "#FFFFFF");
+    if (MagickNewImage(canvas.get(), static_cast<size_t>(width), static_cast<size_t>(height),
+                       white.get()) != MagickTrue)
+        return nullptr;
+    MagickWand* tile = checkerTile();
+    if (!tile)
+        return canvas;
+    MagickWandPtr tiled(MagickTextureImage(canvas.get(), tile));
+    if (!tiled)
+        return canvas;
+    MagickSetImageType(tiled.get(), TrueColorType);
+    return tiled;
+}
+
+void layOnChecker(MagickWandPtr& picture) {
+    if (!picture || MagickGetImageAlphaChannel(picture.get()) != MagickTrue)
+        return;
+    MagickWandPtr background =
+        checkerBackground(static_cast<long>(MagickGetImageWidth(picture.get())),
+                          static_cast<long>(MagickGetImageHeight(picture.get())));
+    if (!background)
+        return;
+    MagickCompositeImage(background.get(), picture.get(), OverCompositeOp, 0, 0);
+    // The result keeps the picture's resolution and format for the steps after.
+    double xr = 0, yr = 0;
+    MagickGetImageResolution(picture.get(), &xr, &yr);
+    MagickSetImageResolution(background.get(), xr, yr);
+    MagickSetImageUnits(background.get(), MagickGetImageUnits(picture.get()));
+    MagickTextPtr format(MagickGetImageFormat(picture.get()));
+    if (format && *format)
+        MagickSetImageFormat(background.get(), format.get());
+    picture = std::move(background);
+}
+
+int searchPreviewEntry(int count, int current, int direction,
+                       const std::function<bool(int)>& givesPicture) {
+    if (count <= 0)
+        return -1;
+    if (current < 0 || current >= count)
+        current = 0;
+    if (direction >= 0) {
+        for (int i = current; i < count; ++i)
+            if (givesPicture(i))
+                return i;
+        for (int i = 0; i < current; ++i)
+            if (givesPicture(i))
+                return i;
+    } else {
+        for (int i = current; i >= 0; --i)
+            if (givesPicture(i))
+                return i;
+        for (int i = count - 1; i > current; --i)
+            if (givesPicture(i))
+                return i;
+    }
+    return -1;
+}
+
+int stepPreviewIndex(int index, int count, bool forward) {
+    if (count <= 0)
+        return 0;
+    if (index < 0 || index >= count)
+        index = 0;
+    return forward ? (index + 1) % count : (index + count - 1) % count;
+}
+
+std::optional<std::string> paneJpeg(MagickWand* picture, int quality, std::string& error) {
+    if (isCmyk(picture))
+        makeSrgb(picture);
+    MagickSetImageFormat(picture, "JPEG");
+    MagickSetImageCompression(picture, JPEGCompression);
+    MagickSetImageCompressionQuality(picture, static_cast<size_t>(quality));
+    size_t length = 0;
+    MagickBlobPtr blob(MagickGetImageBlob(picture, &length));
+    if (!blob || length == 0) {
+        error = takeMagickException(picture);
+        return std::nullopt;
+    }
+    return std::string(reinterpret_cast<const char*>(blob.get()), length);
+}
+
+}  // namespace rz
