@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include <magick/MagickCore.h>
+#include <zlib.h>
 
 namespace rz {
 namespace {
@@ -143,6 +145,87 @@ void readJpeg(HeaderFile& file, PictureHeaderFacts& facts) {
     }
 }
 
+// How many bytes the zlib stream of `length` bytes at `offset` unpacks to,
+// stopping once it passes `budget` (then budget + 1). A broken stream counts
+// what came out before the break, as the decoder would.
+std::uint64_t unpackedSize(HeaderFile& file, std::uint64_t offset, std::uint64_t length,
+                           std::uint64_t budget) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return 0;
+    std::vector<std::uint8_t> in(65536);
+    std::vector<std::uint8_t> out(65536);
+    std::uint64_t produced = 0;
+    int status = Z_OK;
+    while (status == Z_OK && produced <= budget) {
+        if (z.avail_in == 0) {
+            const std::size_t n =
+                static_cast<std::size_t>(std::min<std::uint64_t>(length, in.size()));
+            if (n == 0 || !file.read(offset, in.data(), n))
+                break;
+            offset += n;
+            length -= n;
+            z.next_in = in.data();
+            z.avail_in = static_cast<uInt>(n);
+        }
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        status = inflate(&z, Z_NO_FLUSH);
+        produced += out.size() - z.avail_out;
+        if (status == Z_BUF_ERROR && z.avail_in != 0)
+            break;
+        if (status == Z_BUF_ERROR)
+            status = Z_OK;  // wants more input
+    }
+    inflateEnd(&z);
+    return std::min(produced, budget + 1);
+}
+
+// The chunks of a PNG, by their headers only: what the compressed text and
+// profile chunks unpack to.
+void readPng(HeaderFile& file, PictureHeaderFacts& facts) {
+    std::uint64_t pos = 8;
+    // A file of millions of empty chunks ends the walk, not the program.
+    for (int chunk = 0; chunk < (1 << 20); ++chunk) {
+        std::array<std::uint8_t, 8> head{};
+        if (!file.read(pos, head.data(), head.size()))
+            return;
+        const std::uint32_t length = be32(head.data());
+        const std::string_view type(reinterpret_cast<const char*>(&head[4]), 4);
+        if (length > 0x7FFFFFFFu || type == "IEND")
+            return;
+        const std::uint64_t data = pos + 8;
+        if (type == "zTXt" || type == "iCCP" || type == "iTXt") {
+            // Keyword, then (zTXt, iCCP) a method byte, or (iTXt) a compression
+            // flag, a method byte, a language tag and a translated keyword.
+            std::vector<std::uint8_t> prefix(std::min<std::uint32_t>(length, 4096));
+            if (!file.read(data, prefix.data(), prefix.size()))
+                return;
+            std::size_t at = 0;
+            auto skipText = [&] {
+                while (at < prefix.size() && prefix[at] != 0)
+                    ++at;
+                return at++ < prefix.size();
+            };
+            bool compressed = skipText();
+            if (type == "iTXt") {
+                compressed = compressed && at + 2 <= prefix.size() && prefix[at] != 0;
+                at += 2;
+                compressed = compressed && skipText() && skipText();
+            } else {
+                at += 1;
+            }
+            if (compressed && at < length) {
+                const std::uint64_t left = kMaxUnpackedPngChunkBytes - facts.unpackedChunkBytes;
+                facts.unpackedChunkBytes += unpackedSize(file, data + at, length - at, left);
+                if (facts.unpackedChunkBytes > kMaxUnpackedPngChunkBytes)
+                    return;
+            }
+        }
+        pos = data + length + 4;  // and the check sum
+    }
+}
+
 void readTiff(HeaderFile& file, bool bigEndian, PictureHeaderFacts& facts) {
     auto u16 = [bigEndian](const std::uint8_t* p) { return bigEndian ? be16(p) : le16(p); };
     auto u32 = [bigEndian](const std::uint8_t* p) { return bigEndian ? be32(p) : le32(p); };
@@ -179,6 +262,9 @@ std::string refusalFor(const PictureHeaderFacts& f) {
     if (f.metadataSegments > 16 * kMaxMetadataSegments)
         return "图片中的元数据段过多（" + std::to_string(f.metadataSegments) +
                " 段），这不是一个正常的图片。";
+    if (f.unpackedChunkBytes > kMaxUnpackedPngChunkBytes)
+        return "图片中的压缩文本块解压后超过 " +
+               std::to_string(megabytes(kMaxUnpackedPngChunkBytes)) + " MB，这不是一个正常的图片。";
     const std::uint64_t widthLimit = GetMagickResourceLimit(WidthResource);
     const std::uint64_t heightLimit = GetMagickResourceLimit(HeightResource);
     // The pixels of a picture (4 channels of 16 bits) must fit somewhere the
@@ -224,6 +310,7 @@ PictureHeaderFacts readHeaderFacts(const std::string& path) {
             facts.width = be32(&h[16]);
             facts.height = be32(&h[20]);
         }
+        readPng(file, facts);
     } else if (h[0] == 'G' && h[1] == 'I' && h[2] == 'F') {
         facts.kind = Kind::Gif;
         if (whole) {

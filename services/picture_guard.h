@@ -23,6 +23,11 @@ inline constexpr std::size_t kMaxCarriedTextBytes = 65533;
 // piece at a cost that grows with the square of their number.
 inline constexpr unsigned kMaxMetadataSegments = 64;
 
+// What the compressed text and profile chunks of one PNG may unpack to, all
+// together. The decoder unpacks each whole (its own bound does not hold here);
+// a megabyte of such a chunk can hold a gigabyte of text.
+inline constexpr std::uint64_t kMaxUnpackedPngChunkBytes = 16u << 20;
+
 struct PictureHeaderFacts {
     enum class Kind { Unknown, Jpeg, Png, Gif, Bmp, Psd, Tiff, Webp } kind = Kind::Unknown;
     std::uint64_t width = 0;  // 0 when the header does not say
@@ -31,6 +36,9 @@ struct PictureHeaderFacts {
     // JPEG: bytes the decoder keeps for the whole picture (progressive frames).
     std::uint64_t decoderBytes = 0;
     unsigned metadataSegments = 0;  // JPEG: APPn and COM segments before the scan
+    // PNG: bytes the zTXt, iTXt and iCCP chunks unpack to, counted up to just
+    // past kMaxUnpackedPngChunkBytes.
+    std::uint64_t unpackedChunkBytes = 0;
 };
 
 // Reads the header of the file at `path`; Kind::Unknown when it is none of the

@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include <zlib.h>
+
 #include "services/magick_handles.h"
 #include "services/picture_deadline.h"
 #include "services/picture_guard.h"
+#include "services/picture_reading.h"
 #include "support/picture_fixtures.h"
 #include "support/temp_folder.h"
 
@@ -60,6 +63,37 @@ std::string jpegWithExifBlocks(int count, std::size_t size) {
         blocks += payload;
     }
     return picture.substr(0, 2) + blocks + picture.substr(2);
+}
+
+// A small PNG carrying one compressed text chunk ("zTXt", or a compressed
+// "iTXt") whose text is `textBytes` bytes of one letter.
+std::string pngWithCompressedText(const char* type, std::size_t textBytes) {
+    const std::string picture = test::solidPictureBytes(8, 8, "red", "PNG");
+    const std::string text(textBytes, 'a');
+    std::string packed(compressBound(static_cast<uLong>(text.size())), '\0');
+    uLongf packedLength = static_cast<uLongf>(packed.size());
+    EXPECT_EQ(
+        compress2(reinterpret_cast<Bytef*>(packed.data()), &packedLength,
+                  reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()), 9),
+        Z_OK);
+    packed.resize(packedLength);
+    std::string chunk = std::string(type) + "Comment" + std::string(1, '\0');
+    if (std::string(type) == "iTXt")
+        chunk +=
+            std::string("\1\0", 2) + "zh" + std::string(1, '\0') + "注释" + std::string(1, '\0');
+    else
+        chunk += std::string(1, '\0');
+    chunk += packed;
+    const std::uint32_t length = static_cast<std::uint32_t>(chunk.size() - 4);
+    const std::uint32_t crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), static_cast<uInt>(chunk.size())));
+    auto be32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 8), static_cast<char>(v)};
+    };
+    // Just before the closing chunk.
+    const std::size_t iend = picture.size() - 12;
+    return picture.substr(0, iend) + be32(length) + chunk + be32(crc) + picture.substr(iend);
 }
 
 class PictureGuard : public ::testing::Test {
@@ -139,6 +173,34 @@ TEST_F(PictureGuard, MetadataInAbsurdNumbersOfPiecesIsSkipped) {
     MagickBlobPtr exif(MagickGetImageProfile(read.get(), "exif", &length));
     EXPECT_EQ(length, 0u);
     EXPECT_FALSE(plan("camera.jpg", jpegWithExifBlocks(2, 60000)).skipMetadata);
+}
+
+// A text chunk of a megabyte that unpacks to a gigabyte used to be read whole:
+// its unpacked size is counted, with a cap, before the decoder sees it.
+TEST_F(PictureGuard, CompressedTextThatUnpacksToTooMuchIsRefusedBeforeDecoding) {
+    const std::string refusal = "图片中的压缩文本块解压后超过 16 MB，这不是一个正常的图片。";
+    struct Case {
+        const char* type;
+        std::size_t textBytes;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"zTXt", 2000, false},
+        {"iTXt", 2000, false},
+        {"zTXt", 24u << 20, true},
+        {"iTXt", 24u << 20, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.type << " " << c.textBytes);
+        const std::string bytes = pngWithCompressedText(c.type, c.textBytes);
+        ASSERT_LT(bytes.size(), 200000u);
+        EXPECT_EQ(plan("text.png", bytes).refusal, c.refused ? refusal : "");
+        PictureRead read = readPicture(dir.file("text.png"));
+        EXPECT_EQ(read.picture != nullptr, !c.refused);
+        if (c.refused) {
+            EXPECT_EQ(read.reason, refusal);
+        }
+    }
 }
 
 TEST_F(PictureGuard, OversizedTextIsNotCarried) {
