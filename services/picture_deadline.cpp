@@ -29,7 +29,9 @@ namespace {
 // operation makes from them.
 void setMonitor(MagickWand* wand, MagickProgressMonitor monitor, void* data) {
     MagickSetProgressMonitor(wand, monitor, data);
-    Image* current = GetImageFromMagickWand(wand);
+    // Asking an empty wand for its picture records an error on it, which the
+    // read that follows would take for its own.
+    Image* current = MagickGetNumberImages(wand) > 0 ? GetImageFromMagickWand(wand) : nullptr;
     for (Image* image = current ? GetFirstImageInList(current) : nullptr; image != nullptr;
          image = GetNextImageInList(image))
         SetImageProgressMonitor(image, monitor, data);

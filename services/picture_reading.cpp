@@ -16,7 +16,8 @@ MagickWandPtr openPictureAtLeast(const std::string& path, long minimumWidth, lon
     return readPicture(path, minimumWidth, minimumHeight).picture;
 }
 
-PictureRead readPicture(const std::string& path, long atLeastWidth, long atLeastHeight) {
+PictureRead readPicture(const std::string& path, long atLeastWidth, long atLeastHeight,
+                        PictureDeadline* deadline) {
     PictureRead read;
     auto libraryPath = toLibraryPath(path);
     if (!libraryPath)
@@ -34,7 +35,13 @@ PictureRead readPicture(const std::string& path, long atLeastWidth, long atLeast
         const std::string size = std::to_string(atLeastWidth) + "x" + std::to_string(atLeastHeight);
         MagickSetOption(wand.get(), "jpeg:size", size.c_str());
     }
+    if (deadline)
+        deadline->watch(wand.get());
     const bool returned = MagickReadImage(wand.get(), plan.libraryName.c_str()) == MagickTrue;
+    if (deadline && deadline->expired()) {
+        read.reason = kTimeoutText;
+        return read;
+    }
     // A reader may hand back a picture after recording an error (a tile it could
     // not decode, a palette index out of range): its pixels are whatever the
     // memory held, so it counts as not read.

@@ -6,6 +6,7 @@
 
 #include "services/library_path.h"
 #include "services/magick_handles.h"
+#include "services/picture_deadline.h"
 
 namespace rz {
 
@@ -31,7 +32,11 @@ struct PictureRead {
 // shrunk anyway is decoded at a fraction of the cost); the caller asks only when
 // the file holds at least twice that on both sides, since given a larger size
 // the decoder would enlarge. Other formats ignore it.
-PictureRead readPicture(const std::string& path, long atLeastWidth = 0, long atLeastHeight = 0);
+// With a `deadline`, the decoding answers to it: a read still going when it
+// expires ends without a picture (the reason is kTimeoutText), and the deadline
+// keeps watching the picture read.
+PictureRead readPicture(const std::string& path, long atLeastWidth = 0, long atLeastHeight = 0,
+                        PictureDeadline* deadline = nullptr);
 
 // The picture of readPicture, or null.
 MagickWandPtr openPicture(const std::string& path);

@@ -171,30 +171,33 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
     ProcessedPicture result;
 
     // Read, refuse animations, first image of layered files.
+    // The deadline starts before decoding: a file built to be slow to decode
+    // is abandoned like one slow to process. What the library hands back after
+    // the deadline is not a result.
     PictureDeadline deadline(context.pictureTimeLimit);
-    const std::optional<PixelSize> reduced = reducedDecodeFor(source, s, angle);
-    PictureRead read =
-        reduced ? readPicture(source, reduced->width, reduced->height) : readPicture(source);
-    if (read.picture && reduced &&
-        (static_cast<long>(MagickGetImageWidth(read.picture.get())) < reduced->width ||
-         static_cast<long>(MagickGetImageHeight(read.picture.get())) < reduced->height)) {
-        // The file changed after its header was read: decode what is there now.
-        read = readPicture(source);
-    }
-    if (!read.picture) {
-        logInfo("图片读取失败:\r\n" + source + reasonLine(read.reason));
-        return result;
-    }
-    MagickWandPtr picture = std::move(read.picture);
-    // The library's work on it answers to the deadline from here on; what it
-    // hands back after the deadline is not a result.
-    deadline.watch(picture.get());
     auto timedOut = [&] {
         if (!deadline.expired())
             return false;
         logInfo(std::string(kTimeoutText) + ":\r\n" + source);
         return true;
     };
+    const std::optional<PixelSize> reduced = reducedDecodeFor(source, s, angle);
+    PictureRead read = reduced ? readPicture(source, reduced->width, reduced->height, &deadline)
+                               : readPicture(source, 0, 0, &deadline);
+    if (read.picture && reduced &&
+        (static_cast<long>(MagickGetImageWidth(read.picture.get())) < reduced->width ||
+         static_cast<long>(MagickGetImageHeight(read.picture.get())) < reduced->height)) {
+        // The file changed after its header was read: decode what is there now.
+        read = readPicture(source, 0, 0, &deadline);
+    }
+    if (timedOut())
+        return result;
+    if (!read.picture) {
+        logInfo("图片读取失败:\r\n" + source + reasonLine(read.reason));
+        return result;
+    }
+    MagickWandPtr picture = std::move(read.picture);
+    deadline.watch(picture.get());
     if (!isSingleFrame(picture.get())) {
         logInfo("这是一个不受支持的图片格式:\r\n" + source);
         return result;

@@ -229,6 +229,18 @@ TEST_F(PictureGuard, TheDeadlineStopsTheLibrarysWork) {
     EXPECT_TRUE(spent.expired());
     PictureDeadline::release(picture.get());
     EXPECT_EQ(MagickResizeImage(picture.get(), 100, 100, LanczosFilter, 1.0), MagickTrue);
+
+    // The decoding itself answers to it.
+    for (const char* format : {"PNG", "JPEG"}) {
+        SCOPED_TRACE(format);
+        test::writeTestFile(dir.file("slow"), test::solidPictureBytes(300, 300, "red", format));
+        PictureDeadline over(std::chrono::milliseconds(0));
+        PictureRead read = readPicture(dir.file("slow"), 0, 0, &over);
+        EXPECT_EQ(read.picture, nullptr);
+        EXPECT_EQ(read.reason, kTimeoutText);
+        PictureDeadline enough(std::chrono::minutes(1));
+        EXPECT_NE(readPicture(dir.file("slow"), 0, 0, &enough).picture, nullptr);
+    }
 }
 
 }  // namespace
