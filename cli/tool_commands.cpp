@@ -111,6 +111,12 @@ struct CommandTally {
     int started = 0;
     bool trouble = false;
 
+    // Every line the walks log is a file they left out (a name GBK cannot
+    // hold): the run then did not do all it was asked.
+    void countLeftOut(long logsBefore, const ConsoleChannel& channel) {
+        trouble |= channel.logCount() != logsBefore;
+    }
+
     int exitStatus() const {
         if (started == 0)
             return kExitNothingStarted;
@@ -170,7 +176,9 @@ int runConvert(const ToolCommandLine& command, ConsoleChannel& channel) {
             continue;
         }
         std::vector<ToolFile> files;
+        const long logsBefore = channel.logCount();
         ToolFilesOutcome gathered = gatherConvertFiles(form, channel, interrupt.token(), files);
+        tally.countLeftOut(logsBefore, channel);
         if (gathered == ToolFilesOutcome::PathTooLong)
             return overlongPathStatus(tally);
         if (gathered != ToolFilesOutcome::Ready) {
@@ -210,7 +218,9 @@ int runPng(const ToolCommandLine& command, ConsoleChannel& channel) {
             continue;
         }
         std::vector<ToolFile> files;
+        const long logsBefore = channel.logCount();
         ToolFilesOutcome gathered = gatherPngFiles(form, channel, interrupt.token(), files);
+        tally.countLeftOut(logsBefore, channel);
         if (gathered == ToolFilesOutcome::PathTooLong)
             return overlongPathStatus(tally);
         if (gathered != ToolFilesOutcome::Ready) {
@@ -258,7 +268,9 @@ int runCrop(const ToolCommandLine& command, ConsoleChannel& channel) {
         }
     }
     for (const CropForm& form : forms) {
+        const long logsBefore = channel.logCount();
         auto jobs = checkCropStart(form, channel, interrupt.token());
+        tally.countLeftOut(logsBefore, channel);
         if (!jobs) {
             tally.trouble = true;
             if (interrupt.token().stop_requested())
@@ -299,7 +311,9 @@ int runJoin(const ToolCommandLine& command, ConsoleChannel& channel) {
         }
     }
     for (const JoinForm& form : forms) {
+        const long logsBefore = channel.logCount();
         auto jobs = checkJoinStart(form, channel);
+        tally.countLeftOut(logsBefore, channel);
         if (!jobs) {
             tally.trouble = true;
             continue;
@@ -331,7 +345,9 @@ int runSlice(const ToolCommandLine& command, ConsoleChannel& channel) {
             continue;
         }
         std::vector<ToolFile> files;
+        const long logsBefore = channel.logCount();
         ToolFilesOutcome gathered = gatherSliceFiles(form, channel, interrupt.token(), files);
+        tally.countLeftOut(logsBefore, channel);
         if (gathered == ToolFilesOutcome::PathTooLong)
             return overlongPathStatus(tally);
         if (gathered != ToolFilesOutcome::Ready) {

@@ -165,6 +165,23 @@ TEST_F(ToolProgram, AnOverlongPathEndsEveryFolderToolWithStatusTwo) {
     }
 }
 
+// A name GBK cannot hold is left out with a message; the run wrote what it
+// found, but not everything, which its status says as the main command's does.
+TEST_F(ToolProgram, ANameLeftOutOfTheWalkEndsWithStatusOne) {
+    test::writeTestFile(dir.file("odd/good.png"), test::solidPictureBytes(16, 8, "red", "PNG"));
+    test::writeTestFile(dir.file("odd/smile\xF0\x9F\x98\x80.png"),
+                        test::solidPictureBytes(16, 8, "red", "PNG"));
+    for (const char* tool :
+         {"convert", "png", "crop --set crop_fixed_width=10 --set crop_format=PNG",
+          "slice --set slice_vertical=1 --set slice_vertical_avg_value=3"}) {
+        SCOPED_TRACE(tool);
+        fs::remove_all(dir.file("odd-out"));
+        Finished f = run(std::string(tool) + " --output odd-out odd");
+        EXPECT_EQ(f.status, 1) << f.output;
+        EXPECT_TRUE(fs::exists(dir.file("odd-out"))) << f.output;
+    }
+}
+
 TEST_F(ToolProgram, PngToolWritesPng8OverTheSourcesOrIntoTheFolder) {
     test::writeTestFile(dir.file("in/Photo.PNG"),
                         test::solidPictureBytes(400, 300, "green", "PNG"));
