@@ -60,17 +60,6 @@ constexpr const char* kPreviewHelpText =
 
 // The picker's filters. Names on this system's disks match case by case, so
 // each pattern is offered in both cases; the label stays the one users know.
-QStringList pictureFilters() {
-    return {
-        QStringLiteral("图片文件(*.JPG;*.GIF;*.PNG;*.BMP) (*.JPG *.JPEG *.GIF *.PNG *.BMP "
-                       "*.jpg *.jpeg *.gif *.png *.bmp)"),
-        QStringLiteral("JPG图片 (*.JPG) (*.jpg *.jpeg *.JPG *.JPEG)"),
-        QStringLiteral("GIF图片 (*.GIF) (*.gif *.GIF)"),
-        QStringLiteral("PNG图片 (*.PNG) (*.PNG *.png)"),
-        QStringLiteral("BMP图片 (*.BMP) (*.bmp *.BMP)"),
-    };
-}
-
 QWidget* rowOf(QWidget* parent, std::initializer_list<QWidget*> widgets, bool stretch = true) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
@@ -415,18 +404,7 @@ void CropToolWindow::chooseOverwrite() {
 }
 
 void CropToolWindow::pickPictures() {
-    QFileDialog dialog(this, QStringLiteral("选择图片 - 支持多选"), pickerFolder_);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters(pictureFilters());
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty())
-        return;
-    pickerFolder_ = qs(pickerStartFolder(utf8(chosen.front())));
-    addPictures(chosen);
+    addPictures(pickToolPictures(this, pickerFolder_));
 }
 
 void CropToolWindow::addPictures(const QStringList& paths) {

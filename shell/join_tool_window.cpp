@@ -23,6 +23,7 @@
 
 #include "batch/batch_run.h"
 #include "batch/folders.h"
+#include "batch/path_rules.h"
 #include "services/ascii_text.h"
 #include "services/preferences_store.h"
 #include "services/product_site.h"
@@ -411,21 +412,7 @@ void JoinToolWindow::dropPaths(const QStringList& paths) {
 }
 
 void JoinToolWindow::pickPictures() {
-    QFileDialog dialog(this, QStringLiteral("选择图片 - 支持多选"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    // Names on this system's disks match patterns case by case: both cases.
-    dialog.setNameFilters(
-        {QStringLiteral("图片文件(*.JPG;*.GIF;*.PNG;*.BMP) (*.JPG *.JPEG *.GIF *.PNG *.BMP "
-                        "*.jpg *.jpeg *.gif *.png *.bmp)"),
-         QStringLiteral("JPG图片 (*.JPG) (*.jpg *.jpeg *.JPG *.JPEG)"),
-         QStringLiteral("GIF图片 (*.GIF) (*.gif *.GIF)"),
-         QStringLiteral("PNG图片 (*.PNG) (*.png *.PNG)"),
-         QStringLiteral("BMP图片 (*.BMP) (*.bmp *.BMP)")});
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    addPictures(dialog.selectedFiles());
+    addPictures(pickToolPictures(this, pickerFolder_));
 }
 
 void JoinToolWindow::addPictures(const QStringList& paths) {
@@ -433,7 +420,11 @@ void JoinToolWindow::addPictures(const QStringList& paths) {
         return;
     // The same picture may be added twice and is then joined twice.
     for (const QString& path : paths) {
-        pictures_.push_back(utf8(path));
+        const std::string picture = utf8(path);
+        // An over-long path ends the adding; what came before it stays.
+        if (!acceptPickedPath(channel(), picture, PickerKind::OpenMultiple))
+            break;
+        pictures_.push_back(picture);
         auto* item = new QListWidgetItem(QFileInfo(path).fileName(), list_);
         item->setToolTip(path);
     }

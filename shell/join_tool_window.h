@@ -95,6 +95,7 @@ private:
     QPushButton* remove_;
     QPushButton* clear_;
     std::vector<std::string> pictures_;  // the list in the order added, duplicates kept
+    QString pickerFolder_;
     QRadioButton* vertical_;
     QRadioButton* horizontal_;
     QLabel* sizeLabel_;

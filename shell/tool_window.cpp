@@ -109,6 +109,28 @@ QCheckBox* SourceFormatBoxes::box(std::string_view name) const {
     return nullptr;
 }
 
+QStringList pickToolPictures(QWidget* parent, QString& startFolder) {
+    QFileDialog dialog(parent, QStringLiteral("选择图片 - 支持多选"), startFolder);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    // Names on this system's disks match patterns case by case: both cases.
+    dialog.setNameFilters({
+        QStringLiteral("图片文件(*.JPG;*.GIF;*.PNG;*.BMP) (*.JPG *.JPEG *.GIF *.PNG *.BMP "
+                       "*.jpg *.jpeg *.gif *.png *.bmp)"),
+        QStringLiteral("JPG图片 (*.JPG) (*.jpg *.jpeg *.JPG *.JPEG)"),
+        QStringLiteral("GIF图片 (*.GIF) (*.gif *.GIF)"),
+        QStringLiteral("PNG图片 (*.PNG) (*.PNG *.png)"),
+        QStringLiteral("BMP图片 (*.BMP) (*.bmp *.BMP)"),
+    });
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const QStringList chosen = dialog.selectedFiles();
+    if (!chosen.isEmpty())
+        startFolder = qs(pickerStartFolder(utf8(chosen.front())));
+    return chosen;
+}
+
 void fillColourList(QComboBox* list) {
     for (int colours : kToolColourCounts)
         list->addItem(QString::number(colours), colours);

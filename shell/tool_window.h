@@ -85,6 +85,11 @@ private:
     QComboBox* colours_;
 };
 
+// The multi-file picker of the tools with a picture list ("选择图片 - 支持多选",
+// the jpg, gif, png and bmp filters), starting in `startFolder`, which then
+// becomes the chosen files' folder. The chosen files, none when cancelled.
+QStringList pickToolPictures(QWidget* parent, QString& startFolder);
+
 // The PNG-8 colour list on its own (the PNG tool shows it without the rest).
 void fillColourList(QComboBox* list);
 int colourListValue(const QComboBox* list);

@@ -141,6 +141,12 @@ TEST_F(JoinSliceWindows, JoinListKeepsDuplicatesAndItsButtonsFollowIt) {
     EXPECT_EQ(window.pictureList()->item(2)->text(), QStringLiteral("x.png"));
     EXPECT_TRUE(window.clearButton()->isEnabled());
     EXPECT_FALSE(window.removeButton()->isEnabled());
+    // An over-long path is refused with its box and ends the adding.
+    window.addPictures({qs(dir.file(std::string(300, 'a') + ".png")), qs(x)});
+    EXPECT_EQ(window.pictureList()->count(), 4);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].caption, "提示");
+    channel.clear();
 
     // Removing the last entry selects the one before it.
     window.pictureList()->setCurrentRow(3);
