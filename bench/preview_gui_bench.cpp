@@ -1,0 +1,229 @@
+// The effect preview of a 12-megapixel JPEG with resize, text watermark and
+// border, headless (offscreen platform), through the real window, list and
+// preview: how long from pressing "效果预览" until the processed picture is on
+// screen, the same for stepping to the next picture, and the longest stall of
+// the GUI thread's event loop meanwhile (the window must never freeze).
+//
+//   preview_gui_bench [rounds]
+//
+// The target: the processed picture within 400 ms on this machine.
+
+#include <time.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/pipeline/processing_services.h"
+#include "core/settings/collect_settings.h"
+#include "core/settings/panel_state.h"
+#include "core/settings/processing_settings.h"
+#include "services/image_library.h"
+#include "services/magick_handles.h"
+#include "services/preferences_store.h"
+#include "services/program_folders.h"
+#include "shell/desktop_state.h"
+#include "shell/effect_preview.h"
+#include "shell/main_window.h"
+#include "shell/picture_canvas.h"
+#include "shell/picture_list.h"
+
+namespace fs = std::filesystem;
+using namespace rz;
+
+namespace {
+
+// Prints what collection would show; a benchmark must not stop at a box.
+class PrintingChannel final : public UserChannel {
+public:
+    MessageAnswer showMessage(std::string_view text, std::string_view, MessageIcon,
+                              MessageButtons) override {
+        std::fprintf(stderr, "message: %.*s\n", int(text.size()), text.data());
+        return MessageAnswer::Ok;
+    }
+    void showBalloonHint(ControlId, std::string_view, HintIcon, std::string_view text,
+                         bool) override {
+        std::fprintf(stderr, "hint: %.*s\n", int(text.size()), text.data());
+    }
+    void showTimedBalloonHint(ControlId, std::string_view, HintIcon, std::string_view, bool,
+                              int) override {}
+    void closeBalloonHints() override {}
+    void focusControl(ControlId) override {}
+    void scrollPanel(ScrollRequest) override {}
+    void logInfo(std::string_view text) override {
+        std::fprintf(stderr, "log: %.*s\n", int(text.size()), text.data());
+    }
+    void openFolder(const std::string&) override {}
+    void revealFile(const std::string&) override {}
+    void openWebPage(const std::string&) override {}
+};
+
+bool makePhoto(const std::string& path, int seed) {
+    MagickWandPtr wand = newMagickWand();
+    MagickSetSize(wand.get(), 4000, 3000);
+    const std::string spec = "gradient:#" + std::to_string(204080 + seed * 1111) + "-#e0c060";
+    if (MagickReadImage(wand.get(), spec.c_str()) != MagickTrue)
+        return false;
+    MagickAddNoiseImage(wand.get(), GaussianNoise);
+    MagickSetImageFormat(wand.get(), "JPEG");
+    MagickSetImageCompressionQuality(wand.get(), 88);
+    return MagickWriteImage(wand.get(), path.c_str()) == MagickTrue;
+}
+
+// Runs the event loop until `done` or `ms` have passed.
+template <class Done>
+bool waitFor(Done done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// CPU time of the whole process in ms: on a machine shared with other work the
+// wall-clock figures carry the waiting for a core, this one does not.
+qint64 cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+double median(std::vector<qint64> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : double(v[v.size() / 2]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const int rounds = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 5;
+    const std::string work =
+        fs::temp_directory_path().string() + "/rorazere-preview-bench-" + std::to_string(getpid());
+    fs::create_directories(work + "/pictures");
+    setProgramFolderForTesting(work);
+    prepareImageLibraryEnvironment(ExecutableFolder() + "/..");
+
+    QApplication app(argc, argv);
+    startImageLibrary();
+    limitImageLibraryMemory();
+    std::printf("making two 12-megapixel JPEGs ...\n");
+    std::fflush(stdout);
+    QStringList photos;
+    for (int i = 0; i < 2; ++i) {
+        const std::string path = work + "/pictures/photo" + std::to_string(i) + ".jpg";
+        if (!makePhoto(path, i)) {
+            std::fprintf(stderr, "could not make the pictures\n");
+            return 1;
+        }
+        photos << QString::fromStdString(path);
+    }
+
+    auto fonts = std::make_shared<const FontCatalogue>(FontCatalogue::fromSystem({}));
+    if (fonts->chineseFamilies().empty()) {
+        std::fprintf(stderr, "no Chinese font installed\n");
+        return 1;
+    }
+    LibraryCollectServices services(fonts, 96);
+    ProcessingSettings record = parseSettingsText(defaultSettingsText());
+    record.bSize = 1;
+    record.zoomType = 0;
+    record.sizeType = 0;
+    record.sizeValue = 1024;
+    record.zoomUnit = 0;
+    record.bZoomSameScale = 1;
+    record.bSYText = 1;
+    record.sy_text = "版权所有 rorazere 2026";
+    record.sy_text_fontName = fonts->chineseFamilies().front();
+    record.sy_text_fontSize = 36;
+    record.bBorder = 1;
+    record.border_size = 12;
+    PrintingChannel channel;
+
+    PreferencesStore store(work + "/prefs");
+    DesktopState state(store);
+    state.prefs.skip_check_load_pic_count = 1;
+    MainWindow window(state);
+    auto* list = new PictureList(state, window.userChannel());
+    attachPictureList(window, *list);
+    PreviewController preview(window, *list);
+    qint64 collectMs = 0;
+    window.setSettingsCollector([&]() -> std::optional<ProcessingSetup> {
+        QElapsedTimer t;
+        t.start();
+        ProcessingSettings s = record;
+        SettingsPanelState panel = panelStateFor(s);
+        auto setup = collectSettings(s, panel, channel, services);
+        collectMs = std::max(collectMs, t.elapsed());
+        return setup;
+    });
+    window.resize(1284, 928);
+    window.show();
+    list->addDropped(photos);
+    list->selectAll();
+
+    // The longest gap between two ticks of a 5 ms timer: how long the GUI
+    // thread's loop was kept from running.
+    QElapsedTimer tick;
+    qint64 longestStall = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longestStall = std::max(longestStall, tick.restart()); });
+
+    std::vector<qint64> opening, stepping, openingCpu;
+    QSize shownSize;
+    QElapsedTimer clock;
+    for (int r = 0; r < rounds; ++r) {
+        tick.start();
+        ticker.start();
+        clock.start();
+        const qint64 cpuBefore = cpuMs();
+        preview.toggle();
+        if (!waitFor([&] { return !preview.waiting(); }, 60000) || !preview.shown()) {
+            std::fprintf(stderr, "the preview did not open\n");
+            return 1;
+        }
+        opening.push_back(clock.elapsed());
+        openingCpu.push_back(cpuMs() - cpuBefore);
+        shownSize = preview.widget()->processed()->image().size();
+        clock.restart();
+        preview.step(true);
+        waitFor([&] { return !preview.waiting(); }, 60000);
+        stepping.push_back(clock.elapsed());
+        ticker.stop();
+        preview.close();
+        waitFor([] { return false; }, 300);  // the original's decode ends before the next round
+    }
+    std::printf("processed picture %d x %d\n", shownSize.width(), shownSize.height());
+    std::printf(
+        "open preview (12 MP JPEG, resize to 1024, text watermark, border): median %.0f ms "
+        "over %d rounds (target 400 ms)\n",
+        median(opening), rounds);
+    std::printf("  CPU time of the process for it: median %.0f ms\n", median(openingCpu));
+    std::printf("  load average now: %s", [] {
+        static char line[128] = "?\n";
+        if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+            if (!std::fgets(line, sizeof line, f))
+                line[0] = 0;
+            std::fclose(f);
+        }
+        return line;
+    }());
+    std::printf("step to the next picture: median %.0f ms\n", median(stepping));
+    std::printf("settings collection on the GUI thread: at most %lld ms\n",
+                static_cast<long long>(collectMs));
+    std::printf("longest GUI-thread stall meanwhile: %lld ms\n",
+                static_cast<long long>(longestStall));
+    fs::remove_all(work);
+    return 0;
+}
