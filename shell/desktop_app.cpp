@@ -27,6 +27,7 @@
 #include "shell/picture_list.h"
 #include "shell/picture_viewer.h"
 #include "shell/png_tool_window.h"
+#include "shell/preference_dialogs.h"
 #include "shell/qt_user_channel.h"
 #include "shell/settings_panel.h"
 #include "shell/slice_tool_window.h"
@@ -172,6 +173,20 @@ int runDesktopProgram(int argc, char** argv) {
     attachPictureList(window, *list);
     auto* viewer = new PictureViewer(channel, &window);
     PreviewController* preview = attachEffectPreview(window, *list, *panel, *viewer);
+    // The preference dialogs are made on first use and kept.
+    std::unique_ptr<SaveModeDialog> saveModeDialog;
+    std::unique_ptr<HistoryDialog> historyDialog;
+    window.setCommandHandler(cmd::SaveModeDialog, [&] {
+        if (!saveModeDialog)
+            saveModeDialog =
+                std::make_unique<SaveModeDialog>(channel, userPreferences(), state.prefs, &window);
+        saveModeDialog->openWith();
+    });
+    window.setCommandHandler(cmd::HistoryDialog, [&] {
+        if (!historyDialog)
+            historyDialog = std::make_unique<HistoryDialog>(channel, userPreferences(), &window);
+        historyDialog->openWith();
+    });
     filter->setPreviewKeys(
         [preview](QWidget* target, QKeyEvent* key) { return preview->handleKey(target, key); });
 

@@ -1,5 +1,7 @@
 #include "core/prefs/app_preferences.h"
 
+#include <algorithm>
+
 #include "core/prefs/cmyk_profile_choice.h"
 #include "services/ascii_text.h"
 #include "services/file_system.h"
@@ -187,6 +189,54 @@ std::vector<std::string> historyEntries(const PreferencesStore& store, History h
         out.push_back(std::move(e));
     }
     return out;
+}
+
+void storeSaveMode(PreferencesStore& store, AppPreferences& prefs, int mode, bool startInOverwrite,
+                   bool noOverwriteQuestion) {
+    prefs.pic_save_mode = (mode == 1 || mode == 2) ? mode : 0;
+    prefs.pic_save_default_select_overwrite = startInOverwrite ? 1 : 0;
+    prefs.pic_save_select_overwrite_no_alert = noOverwriteQuestion ? 1 : 0;
+    store.writeNumber(StoreKey::Main, kPicSaveMode, prefs.pic_save_mode);
+    store.writeNumber(StoreKey::Main, kPicSaveDefaultSelectOverwrite,
+                      prefs.pic_save_default_select_overwrite);
+    store.writeNumber(StoreKey::Main, kPicSaveSelectOverwriteNoAlert,
+                      prefs.pic_save_select_overwrite_no_alert);
+}
+
+void clearHistory(PreferencesStore& store, History history) {
+    store.writeText(StoreKey::Main, listName(history), "");
+}
+
+void storeHistorySettings(PreferencesStore& store, int textCount, int pictureCount,
+                          bool hideMissing) {
+    store.writeNumber(StoreKey::Main, kShowSyTextMaxCount, std::clamp(textCount, 0, 20));
+    store.writeNumber(StoreKey::Main, kShowSyImageMaxCount, std::clamp(pictureCount, 0, 20));
+    store.writeNumber(StoreKey::Main, kHideNoExistsSyImageRecord, hideMissing ? 1 : 0);
+}
+
+int pruneMissingPictures(PreferencesStore& store) {
+    std::string list;
+    if (!store.readText(StoreKey::Main, kUsedSyImageRecord, kHistoryValueBytes, list) ||
+        list.empty())
+        return -1;
+    std::vector<std::string> kept;
+    int removed = 0;
+    for (std::string& e : splitEntries(list)) {
+        if (e.empty())
+            continue;
+        if (pathExists(e))
+            kept.push_back(std::move(e));
+        else
+            ++removed;
+    }
+    store.writeText(StoreKey::Main, kUsedSyImageRecord, joinEntries(kept));
+    return removed;
+}
+
+std::string pruneMessage(int removed) {
+    if (removed <= 0)
+        return "没有找到需要删除的图片记录";
+    return "共删除 " + std::to_string(removed) + " 条记录";
 }
 
 std::vector<FontMapping> fontMappings(const PreferencesStore& store) {

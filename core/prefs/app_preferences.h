@@ -98,6 +98,22 @@ void pushHistoryEntry(PreferencesStore& store, History history, std::string_view
 // The entries the drop-down list offers, newest first.
 std::vector<std::string> historyEntries(const PreferencesStore& store, History history);
 
+// The save-mode dialog's three values, stored and kept in `prefs`.
+void storeSaveMode(PreferencesStore& store, AppPreferences& prefs, int mode, bool startInOverwrite,
+                   bool noOverwriteQuestion);
+
+// The history dialog: an empty history, and its three values stored.
+void clearHistory(PreferencesStore& store, History history);
+void storeHistorySettings(PreferencesStore& store, int textCount, int pictureCount,
+                          bool hideMissing);
+
+// Drops the picture history's entries whose file is gone, keeping the order of
+// the others, and stores what is left. The count removed; -1 when the history is
+// empty or unreadable (nothing stored).
+int pruneMissingPictures(PreferencesStore& store);
+// What the dialog says after pruning.
+std::string pruneMessage(int removed);
+
 // Every mapping of the "Fonts" key in enumeration order. Mappings too long for
 // their limits (127 bytes of name, 259 of path) are left out.
 std::vector<FontMapping> fontMappings(const PreferencesStore& store);

@@ -188,5 +188,61 @@ TEST_F(Preferences, FontMappingsComeInStoreOrder) {
     EXPECT_EQ(mappings[1].name, "Logo Font");
 }
 
+TEST_F(Preferences, PruningKeepsTheOrderOfThePicturesThatStillExist) {
+    const std::string a = dir.file("a.png"), c = dir.file("c.png");
+    test::writeTestFile(a, "x");
+    test::writeTestFile(c, "x");
+    const std::string gone = dir.file("gone.png");
+    struct Row {
+        const char* name;
+        std::string stored;
+        int removed;
+        std::string left;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"empty history", "", -1, "", "没有找到需要删除的图片记录"},
+        {"every file there", a + "\r" + c, 0, a + "\r" + c, "没有找到需要删除的图片记录"},
+        {"two gone", gone + "\r" + c + "\r" + gone + "2\r" + a, 2, c + "\r" + a, "共删除 2 条记录"},
+        {"all gone", gone, 1, "", "共删除 1 条记录"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        store.writeText(StoreKey::Main, "used_sy_image_record", r.stored);
+        const int removed = pruneMissingPictures(store);
+        EXPECT_EQ(removed, r.removed);
+        EXPECT_EQ(pruneMessage(removed), r.message);
+        EXPECT_EQ(storedList(History::Picture), r.left);
+    }
+}
+
+TEST_F(Preferences, DialogValuesAreStoredUnderTheirNames) {
+    AppPreferences p;
+    storeSaveMode(store, p, 2, true, false);
+    std::int32_t v = -1;
+    ASSERT_TRUE(store.readNumber(StoreKey::Main, "pic_save_mode", v));
+    EXPECT_EQ(v, 2);
+    ASSERT_TRUE(store.readNumber(StoreKey::Main, "pic_save_default_select_overwrite", v));
+    EXPECT_EQ(v, 1);
+    ASSERT_TRUE(store.readNumber(StoreKey::Main, "pic_save_select_overwrite_no_alert", v));
+    EXPECT_EQ(v, 0);
+    EXPECT_TRUE(startsInOverwriteMode(p));
+
+    store.writeText(StoreKey::Main, "used_sy_text_record", "a\rb");
+    pushHistoryEntry(store, History::Picture, dir.file("x.png"));
+    clearHistory(store, History::Text);
+    EXPECT_EQ(storedList(History::Text), "");
+    EXPECT_FALSE(storedList(History::Picture).empty());
+
+    storeHistorySettings(store, 0, 20, false);
+    EXPECT_EQ(historyCount(store, History::Text), 0);
+    EXPECT_EQ(historyCount(store, History::Picture), 20);
+    EXPECT_FALSE(hideMissingPictures(store));
+    // A count of 0 neither offers nor records.
+    pushHistoryEntry(store, History::Text, "新的");
+    EXPECT_EQ(storedList(History::Text), "");
+    EXPECT_TRUE(historyEntries(store, History::Text).empty());
+}
+
 }  // namespace
 }  // namespace rz
