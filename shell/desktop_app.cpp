@@ -176,6 +176,22 @@ int runDesktopProgram(int argc, char** argv) {
     // The preference dialogs are made on first use and kept.
     std::unique_ptr<SaveModeDialog> saveModeDialog;
     std::unique_ptr<HistoryDialog> historyDialog;
+    std::unique_ptr<FontMapDialog> fontMapDialog;
+    window.setCommandHandler(cmd::FontMapDialog, [&] {
+        if (!fontMapDialog) {
+            FontMapDialog::Ports ports;
+            ports.catalogue = [&processing] { return processing.services->fonts(); };
+            ports.publish = [&processing, panel](std::shared_ptr<const FontCatalogue> changed) {
+                processing.services->setFonts(changed);
+                panel->setFontCatalogue(std::move(changed));
+            };
+            ports.added = [panel](const QString& name) { panel->addFontAtTop(name); };
+            ports.removed = [panel](const QString& name) { panel->removeFontEntries(name); };
+            fontMapDialog = std::make_unique<FontMapDialog>(nullptr, userPreferences(), state.prefs,
+                                                            std::move(ports), &window);
+        }
+        fontMapDialog->openWith();
+    });
     window.setCommandHandler(cmd::SaveModeDialog, [&] {
         if (!saveModeDialog)
             saveModeDialog =

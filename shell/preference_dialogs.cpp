@@ -3,17 +3,25 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTreeWidget>
 #include <QVBoxLayout>
+#include <cstdio>
 
 #include "core/prefs/app_preferences.h"
+#include "core/text/font_catalogue.h"
 #include "services/preferences_store.h"
 #include "services/user_channel.h"
+#include "shell/qt_user_channel.h"
 
 namespace rz {
 namespace {
@@ -249,6 +257,218 @@ void HistoryDialog::saveAndClose() {
     storeHistorySettings(store_, textCount_->currentIndex(), pictureCount_->currentIndex(),
                          hideMissing_->isChecked());
     accept();
+}
+
+// ---------------------------------------------------------------- font map
+
+namespace {
+
+std::string trimmed(const std::string& s) {
+    const char* blanks = " \t\r\n";
+    const auto first = s.find_first_not_of(blanks);
+    if (first == std::string::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(blanks) - first + 1);
+}
+
+bool opens(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    std::fclose(f);
+    return !QFileInfo(QString::fromStdString(path)).isDir();
+}
+
+}  // namespace
+
+std::optional<FontMappingForm> checkFontMapping(FontMappingForm form, const FontCatalogue& fonts,
+                                                UserChannel& channel) {
+    form.name = trimmed(form.name);
+    form.path = trimmed(form.path);
+    auto refuse = [&channel](FontMappingField field, const char* text) {
+        channel.showBalloonHint(controlId(field), "提示", HintIcon::Warning, text);
+        channel.focusControl(controlId(field));
+        return std::nullopt;
+    };
+    if (form.name.empty())
+        return refuse(FontMappingField::Name, "字体名称不能为空");
+    if (form.path.empty())
+        return refuse(FontMappingField::Path, "字体路径不能为空");
+    if (!opens(form.path))
+        return refuse(FontMappingField::Path, "字体路径不存在，请重新选择。");
+    if (fonts.faces(form.name))
+        return refuse(FontMappingField::Name, "字体名称已存在，请重新输入");
+    return form;
+}
+
+FontAddDialog::FontAddDialog(UserChannel* channel, AppPreferences& prefs, QWidget* owner)
+    : PreferenceDialog(QStringLiteral("字体文件映射 - 添加"), QSize(551, 216), owner),
+      channel_(channel),
+      prefs_(prefs) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 18, 20, 14);
+    column->setSpacing(10);
+    auto row = [this, column](const QString& label, QLineEdit*& edit) {
+        auto* line = new QHBoxLayout;
+        auto* l = new QLabel(label, this);
+        l->setFixedWidth(72);
+        edit = new QLineEdit(this);
+        edit->setAccessibleName(label);
+        l->setBuddy(edit);
+        line->addWidget(l);
+        line->addWidget(edit, 1);
+        column->addLayout(line);
+        return line;
+    };
+    if (!channel_)
+        channel_ = new QtUserChannel(
+            this, [this](ControlId id) { return field(static_cast<FontMappingField>(id)); });
+    row(QStringLiteral("字体名称："), name_);
+    name_->setMaxLength(32);
+    QHBoxLayout* pathRow = row(QStringLiteral("字体路径："), path_);
+    auto* chooser = button(QStringLiteral("选择..."), this);
+    chooser->setAutoDefault(false);
+    pathRow->addWidget(chooser);
+    column->addStretch(1);
+    QPushButton* ok = button(QStringLiteral("确定"), this);
+    QPushButton* cancel = button(QStringLiteral("取消"), this);
+    cancel->setAutoDefault(false);
+    column->addLayout(buttonRow(ok, cancel));
+    connect(chooser, &QPushButton::clicked, this, &FontAddDialog::choose);
+    connect(ok, &QPushButton::clicked, this, &FontAddDialog::confirm);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QWidget* FontAddDialog::field(FontMappingField f) const {
+    return f == FontMappingField::Name ? name_ : path_;
+}
+
+std::optional<FontMappingForm> FontAddDialog::ask(const FontCatalogue& fonts) {
+    fonts_ = &fonts;
+    accepted_.reset();
+    name_->clear();
+    path_->clear();
+    name_->setFocus();
+    openModal();
+    fonts_ = nullptr;
+    return accepted_;
+}
+
+void FontAddDialog::confirm() {
+    if (!fonts_)
+        return;
+    FontMappingForm form{name_->text().toStdString(), path_->text().toStdString()};
+    accepted_ = checkFontMapping(form, *fonts_, *channel_);
+    if (accepted_)
+        accept();
+}
+
+void FontAddDialog::choose() {
+    QFileDialog dialog(this, QStringLiteral("选择字体文件"),
+                       QString::fromStdString(prefs_.file_dlg_choose_font),
+                       QStringLiteral("字体文件 (*.ttf *.TTF *.ttc *.TTC *.otf *.OTF)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString chosen = dialog.selectedFiles().first();
+    prefs_.file_dlg_choose_font = QFileInfo(chosen).absolutePath().toStdString();
+    // Paths are UTF-8 here and the image library opens any of them: a font in a
+    // folder with a Chinese name is as good as any other.
+    path_->setText(chosen);
+}
+
+FontMapDialog::FontMapDialog(UserChannel* hints, PreferencesStore& store, AppPreferences& prefs,
+                             Ports ports, QWidget* owner)
+    : PreferenceDialog(QStringLiteral("字体文件映射"), QSize(768, 356), owner),
+      store_(store),
+      ports_(std::move(ports)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    list_ = new QTreeWidget(this);
+    list_->setAccessibleName(QStringLiteral("字体文件映射"));
+    list_->setRootIsDecorated(false);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setHeaderLabels({QStringLiteral("字体名称"), QStringLiteral("字体路径")});
+    list_->header()->resizeSection(0, 260);
+    list_->header()->resizeSection(1, 468);
+    column->addWidget(list_, 1);
+    column->addWidget(
+        wrapped(QStringLiteral("有些字体在软件中没有显示？可通过字体映射来使用这些字体。"), this));
+    QPushButton* addButton = button(QStringLiteral("添加"), this);
+    delete_ = button(QStringLiteral("删除"), this);
+    delete_->setAutoDefault(false);
+    delete_->setEnabled(false);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(addButton);
+    row->addWidget(delete_);
+    addButton->setDefault(true);
+    column->addLayout(row);
+    add_ = new FontAddDialog(hints, prefs, this);
+    connect(list_, &QTreeWidget::itemSelectionChanged, this,
+            [this] { delete_->setEnabled(!list_->selectedItems().isEmpty()); });
+    connect(addButton, &QPushButton::clicked, this, [this] {
+        const std::shared_ptr<const FontCatalogue> fonts = ports_.catalogue();
+        if (!fonts)
+            return;
+        if (std::optional<FontMappingForm> mapping = add_->ask(*fonts))
+            addMapping(*mapping);
+    });
+    connect(delete_, &QPushButton::clicked, this, &FontMapDialog::deleteSelected);
+}
+
+void FontMapDialog::load() {
+    list_->clear();
+    for (const FontMapping& m : fontMappings(store_))
+        new QTreeWidgetItem(list_,
+                            {QString::fromStdString(m.name), QString::fromStdString(m.file)});
+    delete_->setEnabled(false);
+}
+
+int FontMapDialog::openWith() {
+    load();
+    return openModal();
+}
+
+void FontMapDialog::addMapping(const FontMappingForm& mapping) {
+    if (std::shared_ptr<const FontCatalogue> fonts = ports_.catalogue()) {
+        auto changed = std::make_shared<FontCatalogue>(*fonts);
+        changed->addFontMappings({{mapping.name, mapping.path}});
+        changed->finish();
+        ports_.publish(std::move(changed));
+    }
+    const QString name = QString::fromStdString(mapping.name);
+    if (ports_.added)
+        ports_.added(name);
+    store_.writeText(StoreKey::Fonts, mapping.name, mapping.path);
+    new QTreeWidgetItem(list_, {name, QString::fromStdString(mapping.path)});
+}
+
+void FontMapDialog::deleteSelected() {
+    std::vector<int> rows;
+    for (QTreeWidgetItem* item : list_->selectedItems())
+        rows.push_back(list_->indexOfTopLevelItem(item));
+    std::sort(rows.rbegin(), rows.rend());
+    std::shared_ptr<const FontCatalogue> fonts = ports_.catalogue();
+    auto changed = fonts ? std::make_shared<FontCatalogue>(*fonts) : nullptr;
+    QStringList names;
+    for (int row : rows) {
+        QTreeWidgetItem* item = list_->takeTopLevelItem(row);
+        names << item->text(0);
+        delete item;
+        store_.deleteValue(StoreKey::Fonts, names.back().toStdString());
+        if (changed)
+            changed->removeMappedFamily(names.back().toStdString());
+    }
+    // The catalogue first: the font the panel falls back to is looked up in it.
+    if (changed)
+        ports_.publish(std::move(changed));
+    if (ports_.removed)
+        for (const QString& name : names)
+            ports_.removed(name);
+    list_->setFocus();
 }
 
 }  // namespace rz

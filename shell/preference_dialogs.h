@@ -6,10 +6,16 @@
 // Esc for cancel. Each is made once and re-reads its values on every opening.
 
 #include <QDialog>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QLineEdit;
+class QTreeWidget;
 class QPushButton;
 class QRadioButton;
 
@@ -18,6 +24,7 @@ namespace rz {
 class PreferencesStore;
 class UserChannel;
 struct AppPreferences;
+class FontCatalogue;
 
 // Where a dialog of `size` opens on a screen with this available area: centred
 // horizontally, a little above the middle.
@@ -81,6 +88,75 @@ private:
     QComboBox* textCount_;
     QComboBox* pictureCount_;
     QCheckBox* hideMissing_;
+};
+
+// The add dialog's fields as typed.
+struct FontMappingForm {
+    std::string name;
+    std::string path;
+};
+enum class FontMappingField { Name = 1, Path = 2 };
+
+// Trims both fields and checks them in order: a name, a path, a file that opens,
+// a name that is not yet a family of `fonts`. The first failure is a balloon hint
+// at its field (which gets the focus); nullopt then. Every path the program can
+// open is accepted, whatever characters it holds.
+std::optional<FontMappingForm> checkFontMapping(FontMappingForm form, const FontCatalogue& fonts,
+                                                UserChannel& channel);
+
+// "字体文件映射 - 添加".
+class FontAddDialog : public PreferenceDialog {
+    Q_OBJECT
+public:
+    // `channel`: where the checks' hints go; nullptr: hints at this dialog's fields.
+    FontAddDialog(UserChannel* channel, AppPreferences& prefs, QWidget* owner);
+    // Empty fields, the focus in the name; the checked mapping when accepted.
+    std::optional<FontMappingForm> ask(const FontCatalogue& fonts);
+    QLineEdit* nameField() const { return name_; }
+    QLineEdit* pathField() const { return path_; }
+    QWidget* field(FontMappingField f) const;
+    void confirm();
+
+private:
+    void choose();
+
+    UserChannel* channel_;
+    AppPreferences& prefs_;
+    QLineEdit* name_;
+    QLineEdit* path_;
+    const FontCatalogue* fonts_ = nullptr;
+    std::optional<FontMappingForm> accepted_;
+};
+
+// "字体文件映射": the user's font files under names of their own. Changes act at
+// once: the store, the catalogue the program draws with and the panel's font list.
+class FontMapDialog : public PreferenceDialog {
+    Q_OBJECT
+public:
+    struct Ports {
+        std::function<std::shared_ptr<const FontCatalogue>()> catalogue;
+        std::function<void(std::shared_ptr<const FontCatalogue>)> publish;
+        std::function<void(const QString&)> added;    // to the top of the font list
+        std::function<void(const QString&)> removed;  // out of the font list
+    };
+    // `hints`: where the add dialog's hints go (nullptr: at its own fields).
+    FontMapDialog(UserChannel* hints, PreferencesStore& store, AppPreferences& prefs, Ports ports,
+                  QWidget* owner);
+    int openWith();
+    void load();
+    QTreeWidget* mappings() const { return list_; }
+    QPushButton* deleteButton() const { return delete_; }
+    FontAddDialog* addDialog() const { return add_; }
+    // Adds a checked mapping; deletes the selected rows.
+    void addMapping(const FontMappingForm& mapping);
+    void deleteSelected();
+
+private:
+    PreferencesStore& store_;
+    Ports ports_;
+    QTreeWidget* list_;
+    QPushButton* delete_;
+    FontAddDialog* add_;
 };
 
 }  // namespace rz

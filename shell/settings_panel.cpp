@@ -988,6 +988,29 @@ void SettingsPanel::selectFont(const QString& name) {
     updateStyleButtons();
 }
 
+void SettingsPanel::setFontCatalogue(std::shared_ptr<const FontCatalogue> fonts) {
+    ctx_.fonts = std::move(fonts);
+    updateStyleButtons();
+}
+
+void SettingsPanel::addFontAtTop(const QString& name) {
+    const QString current = fontList_->currentText();
+    fontList_->insertItem(0, name);
+    selectFont(current);
+}
+
+void SettingsPanel::removeFontEntries(const QString& name) {
+    const bool wasSelected = fontList_->currentText().compare(name, Qt::CaseInsensitive) == 0;
+    for (int i = fontList_->count() - 1; i >= 0; --i)
+        if (fontList_->itemText(i).compare(name, Qt::CaseInsensitive) == 0)
+            fontList_->removeItem(i);
+    if (!wasSelected || fontList_->count() == 0)
+        return;
+    fontList_->setCurrentIndex(0);
+    updateStyleButtons();
+    refreshPreviewFor(fontList_);
+}
+
 void SettingsPanel::updateStyleButtons() {
     if (!ctx_.fonts)
         return;

@@ -132,6 +132,14 @@ public:
     void fieldEdited(QLineEdit* field);
     void fieldLeft(QLineEdit* field);
 
+    // The user's font mappings changed: the catalogue the panel asks, a mapped
+    // name put at the top of the font list, or every entry of a name taken
+    // away (when that was the selected font, the first font is chosen as if by
+    // the user).
+    void setFontCatalogue(std::shared_ptr<const FontCatalogue> fonts);
+    void addFontAtTop(const QString& name);
+    void removeFontEntries(const QString& name);
+
     // Named widgets for the window and the tests.
     QPushButton* startButton() const { return startButton_; }
     QLineEdit* sizeEdit() const { return sizeEdit_; }

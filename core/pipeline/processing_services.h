@@ -22,6 +22,8 @@ public:
     bool preparePictureOverlay(const std::string& path, int rotation, int opacity,
                                std::shared_ptr<MagickWand>& overlay) override;
     std::shared_ptr<const FontCatalogue> fonts() const override { return fonts_; }
+    // The catalogue after the user's font mappings changed.
+    void setFonts(std::shared_ptr<const FontCatalogue> fonts) { fonts_ = std::move(fonts); }
     int screenDpi() const override { return screenDpi_; }
 
 private:

@@ -271,6 +271,23 @@ void FontCatalogue::addFontMappings(const std::vector<FontMapping>& mappings) {
     }
 }
 
+void FontCatalogue::removeMappedFamily(std::string_view name) {
+    auto it = families_.find(name);
+    if (it == families_.end())
+        return;
+    std::vector<FontFace>& list = it->second;
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [](const FontFace& f) { return f.mappedFile; }),
+        list.end());
+    if (!list.empty())
+        return;
+    const std::string family = it->first;
+    families_.erase(it);
+    std::erase_if(aliases_, [&](const auto& entry) { return entry.second == family; });
+    std::erase(chineseList_, family);
+    finish();
+}
+
 void FontCatalogue::finish() {
     familyList_.clear();
     for (const auto& entry : families_)

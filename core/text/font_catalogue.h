@@ -63,6 +63,9 @@ public:
     // Another name for an existing family; ignored when the name is a family.
     void addAlias(const std::string& name, const std::string& family);
     void addFontMappings(const std::vector<FontMapping>& mappings);
+    // Takes away the user's mapped font files filed under `name` (installed faces
+    // stay); the family goes when nothing else is left of it.
+    void removeMappedFamily(std::string_view name);
     // Sorts the lists; call after the last add.
     void finish();
 

@@ -6,8 +6,11 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeWidget>
+#include <filesystem>
 
 #include "core/prefs/app_preferences.h"
+#include "core/text/font_catalogue.h"
 #include "services/preferences_store.h"
 #include "support/recording_channel.h"
 #include "support/temp_folder.h"
@@ -115,6 +118,90 @@ TEST(HistoryDialogTest, ClearingAsksFirstAndTheCountsAreStoredOnlyByOk) {
     EXPECT_EQ(historyCount(f.store, History::Text), 0);
     EXPECT_EQ(historyCount(f.store, History::Picture), 20);
     EXPECT_FALSE(hideMissingPictures(f.store));
+}
+
+std::shared_ptr<const FontCatalogue> smallCatalogue() {
+    auto c = std::make_shared<FontCatalogue>();
+    c->addFace({"宋体", "/fonts/simsun.ttc", 400, false, false});
+    c->finish();
+    return c;
+}
+
+TEST(FontMappingChecks, TheFirstFailingFieldGetsItsHint) {
+    test::TempFolder folder;
+    std::filesystem::create_directories(folder.file("字体"));
+    const std::string font = folder.file("字体/my font.ttf");  // any path that opens will do
+    test::writeTestFile(font, "not really a font");
+    const auto fonts = smallCatalogue();
+    struct Row {
+        const char* name;
+        FontMappingForm form;
+        std::string hint;  // empty: accepted
+        int field;
+    };
+    const Row rows[] = {
+        {"empty name", {" \t", font}, "字体名称不能为空", 1},
+        {"empty path", {"Mine", "\r\n "}, "字体路径不能为空", 2},
+        {"missing file", {"Mine", folder.file("gone.ttf")}, "字体路径不存在，请重新选择。", 2},
+        {"a folder", {"Mine", folder.path()}, "字体路径不存在，请重新选择。", 2},
+        {"installed family", {"宋体", font}, "字体名称已存在，请重新输入", 1},
+        {"accepted, trimmed", {"  Mine\t", " " + font + "\n"}, "", 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        test::RecordingChannel channel;
+        const auto checked = checkFontMapping(r.form, *fonts, channel);
+        const auto hints = channel.eventsOf(Kind::Hint);
+        if (r.hint.empty()) {
+            ASSERT_TRUE(checked.has_value());
+            EXPECT_EQ(checked->name, "Mine");
+            EXPECT_EQ(checked->path, font);
+            EXPECT_TRUE(hints.empty());
+            continue;
+        }
+        EXPECT_FALSE(checked.has_value());
+        ASSERT_EQ(hints.size(), 1u);
+        EXPECT_EQ(hints[0].text, r.hint);
+        EXPECT_EQ(hints[0].caption, "提示");
+        EXPECT_EQ(hints[0].control, r.field);
+    }
+}
+
+TEST(FontMapDialogTest, AddingAndDeletingActOnTheStoreTheCatalogueAndTheFontList) {
+    DialogFixture f;
+    const std::string font = f.folder.file("mine.ttf");
+    test::writeTestFile(font, "font bytes");
+    std::shared_ptr<const FontCatalogue> fonts = smallCatalogue();
+    QStringList fontList{QStringLiteral("宋体")};
+    FontMapDialog::Ports ports;
+    ports.catalogue = [&] { return fonts; };
+    ports.publish = [&](std::shared_ptr<const FontCatalogue> c) { fonts = std::move(c); };
+    ports.added = [&](const QString& n) { fontList.prepend(n); };
+    ports.removed = [&](const QString& n) { fontList.removeAll(n); };
+    FontMapDialog d(&f.channel, f.store, f.prefs, ports, nullptr);
+    EXPECT_EQ(d.size(), QSize(768, 356));
+    d.load();
+    EXPECT_EQ(d.mappings()->topLevelItemCount(), 0);
+    EXPECT_FALSE(d.deleteButton()->isEnabled());
+
+    d.addMapping({"Mine", font});
+    ASSERT_EQ(fontMappings(f.store).size(), 1u);
+    EXPECT_EQ(fontMappings(f.store)[0].file, font);
+    ASSERT_NE(fonts->faces("Mine"), nullptr);
+    EXPECT_EQ(fonts->faces("Mine")->front().fontReference, font);
+    EXPECT_EQ(fontList, (QStringList{QStringLiteral("Mine"), QStringLiteral("宋体")}));
+    ASSERT_EQ(d.mappings()->topLevelItemCount(), 1);
+
+    d.load();  // opening again reads the store
+    ASSERT_EQ(d.mappings()->topLevelItemCount(), 1);
+    d.mappings()->topLevelItem(0)->setSelected(true);
+    EXPECT_TRUE(d.deleteButton()->isEnabled());
+    d.deleteSelected();
+    EXPECT_TRUE(fontMappings(f.store).empty());
+    EXPECT_EQ(fonts->faces("Mine"), nullptr);
+    EXPECT_NE(fonts->faces("宋体"), nullptr);
+    EXPECT_EQ(fontList, QStringList{QStringLiteral("宋体")});
+    EXPECT_EQ(d.mappings()->topLevelItemCount(), 0);
 }
 
 }  // namespace
