@@ -105,4 +105,27 @@ def history_clears_the_text_list(session):
     check(app.wait_exit() == 0, "closing failed")
 
 
-FLOWS = [save_mode_cancel_keeps_the_earlier_mode, history_clears_the_text_list]
+def font_map_add_refuses_an_empty_name(session):
+    app = session.start()
+    app.find("frame", TITLE)
+    dialog = open_from_settings_menu(app, "字体文件映射...", "字体文件映射")
+    delete = app.find("push button", "删除", within=dialog)
+    check(not has_state(delete, pyatspi.STATE_ENABLED), "删除 enabled without a selection")
+    session.screenshot("font-map")
+    app.click(app.find("push button", "添加", within=dialog))
+    add = app.find("dialog", "字体文件映射 - 添加")
+    app.click(app.find("push button", "确定", within=add))
+    # Refused: the dialog stays, the hint "字体名称不能为空" points at the name
+    # (the screenshot shows it).
+    session.screenshot("font-map-add-empty-name")
+    app.find("dialog", "字体文件映射 - 添加")
+    app.click(app.find("push button", "取消", within=add))
+    app.gone("dialog", "字体文件映射 - 添加")
+    app.key("Escape")
+    app.gone("dialog", "字体文件映射")
+    session.close_window(app, TITLE)
+    check(app.wait_exit() == 0, "closing failed")
+
+
+FLOWS = [save_mode_cancel_keeps_the_earlier_mode, history_clears_the_text_list,
+         font_map_add_refuses_an_empty_name]
