@@ -511,6 +511,7 @@ void MainWindow::setSettingsPanel(QWidget* panel) {
 }
 
 void MainWindow::setListState(int count, int selected) {
+    selectedCount_ = selected;
     for (int id = cmd::RemovePictures; id <= cmd::Preview; ++id)
         if (QAction* a = toolbarAction(id))
             a->setEnabled(selected > 0);
@@ -579,6 +580,20 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void MainWindow::showHelpAt(QWidget* control, QPoint globalPointer) {
     helpPopup_->showText(control ? help_.lookup(control) : QString(), globalPointer);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // Coming back to the window puts the keyboard on the list when something is
+    // selected there, else on the window itself. While the preview stands in
+    // the list's place (the list is hidden) the focus stays where it is.
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || !pictureList_ ||
+        !pictureList_->isVisible())
+        return;
+    if (selectedCount_ > 0)
+        pictureList_->setFocus(Qt::ActiveWindowFocusReason);
+    else
+        setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -157,6 +157,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildToolbar();
@@ -194,6 +195,7 @@ private:
     std::vector<std::string> recentShown_;
     bool hasBannerPictures_ = false;
     bool statusHeld_ = false;
+    int selectedCount_ = 0;
 };
 
 }  // namespace rz

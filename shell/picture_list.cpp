@@ -249,7 +249,10 @@ bool PictureList::thumbnailsOn() const {
 
 void PictureList::applyViewMode() {
     model_->setShowIcons(thumbnailsOn());
-    stack_->setCurrentWidget(thumbnailsOn() ? static_cast<QWidget*>(iconView_) : columnView_);
+    QWidget* shown = thumbnailsOn() ? static_cast<QWidget*>(iconView_) : columnView_;
+    stack_->setCurrentWidget(shown);
+    // Focus given to the list goes to the view on the screen.
+    setFocusProxy(shown);
 }
 
 std::vector<std::size_t> PictureList::selectedRows() const {

@@ -390,6 +390,7 @@ QWidget* SettingsPanel::buildText() {
                 entries << qs(e);
         refill(textList_, entries);
     };
+    registerTypedList(textList_, true);
 
     y += step;
     auto* fontLabel = label(t, QStringLiteral("字体："), 0, y, 46);
@@ -411,6 +412,7 @@ QWidget* SettingsPanel::buildText() {
     fontSize_->setAccessibleName(QStringLiteral("字体大小"));
     fontSize_->setCurrentText(QStringLiteral("26"));
     fontSize_->beforeOpening = [this] { refill(fontSize_, fontSizes()); };
+    registerTypedList(fontSize_, true);
 
     y += step;
     label(t, QStringLiteral("颜色："), 0, y, 46);
@@ -524,8 +526,6 @@ QWidget* SettingsPanel::buildText() {
         updateStyleButtons();
         refreshPreviewFor(fontList_);
     });
-    connect(fontSize_, &QComboBox::activated, this, [this] { refreshPreviewFor(fontSize_); });
-    connect(textList_, &QComboBox::activated, this, [this] { refreshPreviewFor(textList_); });
     for (QToolButton* style : {bold_, italic_})
         connect(style, &QToolButton::clicked, this, [this, style] { refreshPreviewFor(style); });
     connect(underline_, &QToolButton::clicked, this, [this](bool on) {
@@ -600,6 +600,7 @@ QWidget* SettingsPanel::buildPicture() {
                 entries << qs(e);
         refill(pictureList_, entries);
     };
+    registerTypedList(pictureList_, false);
     chooseButton_ = new QPushButton(QStringLiteral("选择"), t);
     chooseButton_->setGeometry(193, y, 46, kRow);
 
@@ -643,7 +644,6 @@ QWidget* SettingsPanel::buildPicture() {
         refreshPreviewFor(pictureHeader_);
     });
     connect(chooseButton_, &QPushButton::clicked, this, &SettingsPanel::choosePicture);
-    connect(pictureList_, &QComboBox::activated, this, [this] { refreshPreviewFor(pictureList_); });
     connect(picHAnchor_, &QComboBox::activated, this,
             [this] { anchorChosen(picHAnchor_, picHOffset_); });
     connect(picVAnchor_, &QComboBox::activated, this,
@@ -1553,6 +1553,35 @@ void SettingsPanel::registerField(QLineEdit* field, int kind) {
     });
 }
 
+// The watermark text, font size and picture path drop-downs are typed into as
+// well as chosen from. Typing never adds an entry (the histories fill them);
+// a typed change applies when the line is left, or on Enter where Enter
+// applies. The text a line had when it gained the focus is its starting text.
+void SettingsPanel::registerTypedList(QComboBox* list, bool enterApplies) {
+    list->setInsertPolicy(QComboBox::NoInsert);
+    QLineEdit* line = list->lineEdit();
+    typedLists_[list] = line;
+    focusText_[line] = line->text();
+    // The drop-down holds the focus and hands focus events to its line
+    // directly, so they are watched on the drop-down.
+    list->installEventFilter(this);
+    // A choice from the list applies at once. Enter on a text that matches an
+    // entry also reaches here as a choice; the starting text makes it count once.
+    connect(list, &QComboBox::activated, this, [this, list, line] {
+        if (line->text() == focusText_.value(line))
+            return;
+        focusText_[line] = line->text();
+        refreshPreviewFor(list);
+    });
+    connect(line, &QLineEdit::returnPressed, this, [this, list, line, enterApplies] {
+        list->hidePopup();
+        if (!enterApplies || line->text() == focusText_.value(line))
+            return;
+        focusText_[line] = line->text();
+        refreshPreviewFor(list, true);
+    });
+}
+
 void SettingsPanel::fieldEdited(QLineEdit* field) {
     const QString text = field->text();
     if (text.isEmpty() || reporting_)
@@ -1705,6 +1734,17 @@ bool SettingsPanel::eventFilter(QObject* watched, QEvent* event) {
         if (unitLabel_->isEnabled())
             openUnitMenu();
         return true;
+    }
+    if (auto* list = qobject_cast<QComboBox*>(watched); list && typedLists_.contains(list)) {
+        QLineEdit* line = typedLists_.value(list);
+        if (event->type() == QEvent::FocusIn) {
+            focusText_[line] = line->text();
+        } else if (event->type() == QEvent::FocusOut && !reporting_ &&
+                   static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
+                   line->text() != focusText_.value(line)) {
+            focusText_[line] = line->text();
+            refreshPreviewFor(list);
+        }
     }
     if (auto* field = qobject_cast<QLineEdit*>(watched); field && fieldKinds_.contains(field)) {
         if (event->type() == QEvent::FocusIn) {

@@ -161,6 +161,8 @@ public:
     QComboBox* textHAnchorList() const { return textHAnchor_; }
     QComboBox* fontList() const { return fontList_; }
     QComboBox* watermarkTextList() const { return textList_; }
+    QComboBox* fontSizeList() const { return fontSize_; }
+    QComboBox* watermarkPictureList() const { return pictureList_; }
     QCheckBox* resizeBox() const { return resizeBox_; }
     QCheckBox* keepRatioBox() const { return keepRatio_; }
     QCheckBox* textHeader() const { return textHeader_; }
@@ -220,6 +222,7 @@ private:
     void anchorChosen(QComboBox* anchor, QLineEdit* offset);
     void setFieldText(QLineEdit* field, const QString& text);
     void registerField(QLineEdit* field, int kind);
+    void registerTypedList(QComboBox* list, bool enterApplies);
     void refreshPreviewFor(QWidget* changed, bool onEnter = false);
     QString resizeModeText() const;
     QLineEdit* makeDigitsEdit(QWidget* parent, int maxLength, const QString& name);
@@ -348,6 +351,8 @@ private:
     QHash<QLineEdit*, int> fieldKinds_;
     QHash<QLineEdit*, QString> lastValid_;
     QHash<QLineEdit*, QString> focusText_;
+    // Each typed drop-down and its editing line.
+    QHash<QComboBox*, QLineEdit*> typedLists_;
     bool reporting_ = false;
 };
 

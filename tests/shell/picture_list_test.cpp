@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QListView>
 #include <QSignalSpy>
@@ -107,6 +108,26 @@ TEST_F(PictureListTest, SelectionTurnsAndThumbnailsOff) {
     EXPECT_EQ(list->count(), 0);
     EXPECT_EQ(list->store().sequenceCounter(), 0);
     EXPECT_FALSE(window.toolbarAction(cmd::StartRun)->isEnabled());
+}
+
+// Coming back to the window: the keyboard goes to the list when it has a
+// selection, else to the window, so Delete and the arrows act on the list.
+TEST_F(PictureListTest, ActivationFocusesTheListOnlyWithASelection) {
+    QWidget other;
+    other.show();
+    auto reactivate = [&] {
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    };
+    list->addDropped({QString::fromStdString(picture("a.png"))});
+    waitForThumbnails();
+    reactivate();
+    EXPECT_EQ(QApplication::focusWidget(), &window);
+    list->selectAll();
+    reactivate();
+    EXPECT_EQ(QApplication::focusWidget(), list->iconView());
 }
 
 TEST(PictureLocation, FolderOfThePathWithTheRootKept) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -329,6 +331,46 @@ TEST_F(Panel, LeavingAFieldFillsOrAsksByItsRule) {
     panel->fieldLeft(panel->ratioEdit());
     EXPECT_EQ(seen(channel), std::vector<std::string>{hintAt(controlId(PanelControl::RatioText),
                                                              "请重新输入", "此项不能为 0")});
+}
+
+// The typed drop-downs: Enter never adds what was typed to the list; it applies
+// a changed text (the preview refreshes once) in the text and size lists only,
+// and leaving any of them with a changed text applies it.
+TEST_F(Panel, TypedDropDownsApplyOnEnterOrLeavingWithoutAddingEntries) {
+    ProcessingSettings s = everyOption("");
+    s.bTextSizeScale = 0;  // the size list is typed into only without the ratio
+    panel->showSettings(s);
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    QSignalSpy refreshes(panel.get(), &SettingsPanel::previewRefreshRequested);
+    struct Case {
+        QComboBox* list;
+        const char* typed;
+        int refreshesOnEnter;
+    };
+    const Case cases[] = {
+        {panel->watermarkTextList(), "新的水印", 1},
+        {panel->fontSizeList(), "48", 1},
+        {panel->watermarkPictureList(), "/tmp/other.png", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list->accessibleName().toStdString());
+        QLineEdit* line = c.list->lineEdit();
+        const int entries = c.list->count();
+        c.list->setFocus();
+        QApplication::processEvents();
+        refreshes.clear();
+        line->setText(QString::fromUtf8(c.typed));
+        QTest::keyClick(line, Qt::Key_Return);
+        EXPECT_EQ(c.list->count(), entries);
+        EXPECT_EQ(refreshes.count(), c.refreshesOnEnter);
+        QTest::keyClick(line, Qt::Key_Return);
+        EXPECT_EQ(refreshes.count(), c.refreshesOnEnter) << "unchanged text applies nothing";
+        line->setText(line->text() + QStringLiteral("1"));
+        panel->sizeEdit()->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(refreshes.count(), c.refreshesOnEnter + 1) << "leaving with a change applies it";
+    }
 }
 
 TEST_F(Panel, TheUnitSwitchKeepsPixelAndPercentTextsApart) {
