@@ -27,6 +27,8 @@
 #include "batch/folders.h"
 #include "batch/path_rules.h"
 #include "services/preferences_store.h"
+#include "shell/crop_preview.h"
+#include "shell/picture_canvas.h"
 #include "tools/crop/crop_settings.h"
 #include "tools/tool_texts.h"
 
@@ -96,15 +98,11 @@ CropToolWindow::CropToolWindow(QWidget* mainWindow, PreferencesStore& store, Use
     body->setContentsMargins(0, 0, 0, 0);
     page->addLayout(body, 1);
 
-    // The preview pane comes here; until then an empty white area holds its place.
-    previewArea_ = new QWidget(this);
+    // The preview pane: the kept part of one picture, lit on the darkened rest.
+    previewArea_ = new PictureCanvas(this);
     previewArea_->setAccessibleName(QStringLiteral("效果预览"));
     // It takes the focus after a source is chosen, for the arrow keys.
     previewArea_->setFocusPolicy(Qt::StrongFocus);
-    previewArea_->setAutoFillBackground(true);
-    QPalette white = previewArea_->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    previewArea_->setPalette(white);
     previewArea_->setMinimumWidth(kMinimumWidth - kPanelWidth - 20);
     body->addWidget(previewArea_, 1);
 
@@ -138,6 +136,7 @@ CropToolWindow::CropToolWindow(QWidget* mainWindow, PreferencesStore& store, Use
     }
     page->addWidget(status_);
     resetStatus();
+    preview_ = new CropPreviewController(*this);
 
     connect(help, &QLabel::linkActivated, this, [this] {
         this->channel().showMessage(kPreviewHelpText, "关于裁剪预览", MessageIcon::Information,
@@ -496,6 +495,8 @@ void CropToolWindow::reloadOptions() {
     subfolders_->setChecked(false);
     keepFormat_->setChecked(false);
     resetStatus();
+    if (preview_)
+        preview_->reset();
 
     (s.sourceType == 1 ? listSource_ : folderSource_)->setChecked(true);
     formats_->setBits(s.loadFormats);

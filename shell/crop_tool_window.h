@@ -17,6 +17,8 @@ class QStatusBar;
 
 namespace rz {
 
+class CropPreviewController;
+class PictureCanvas;
 class PreferencesStore;
 
 class CropToolWindow : public ToolWindow {
@@ -59,7 +61,8 @@ public:
     QPushButton* startButton() const { return start_; }
     QStatusBar* statusBar() const { return status_; }
     QLabel* statusPart(int index) const { return statusParts_[index]; }
-    QWidget* previewArea() const { return previewArea_; }
+    PictureCanvas* previewPane() const { return previewArea_; }
+    CropPreviewController* preview() const { return preview_; }
 
 signals:
     // Something that changes what a run would make has changed (the preview
@@ -93,7 +96,8 @@ private:
     QLineEdit* fieldFor(std::string CropSettings::*text) const;
 
     PreferencesStore& store_;
-    QWidget* previewArea_;
+    PictureCanvas* previewArea_;
+    CropPreviewController* preview_ = nullptr;
     QWidget* panel_;
     QRadioButton* folderSource_;
     QRadioButton* listSource_;

@@ -1,0 +1,43 @@
+#pragma once
+// Makes tool previews on a worker of their own. Each request supersedes the one
+// before it: a request still waiting is replaced, and the result of one that
+// is no longer the newest is thrown away on arrival, so typing into a field
+// never queues a backlog of previews. The window's thread never waits.
+
+#include <QObject>
+#include <functional>
+#include <stop_token>
+
+#include "services/latest_job_worker.h"
+
+namespace rz {
+
+class PreviewRunner : public QObject {
+    Q_OBJECT
+public:
+    // Runs on the worker and gives back what to do on the window's thread.
+    using Delivery = std::function<void()>;
+    using Make = std::function<Delivery(std::stop_token)>;
+
+    explicit PreviewRunner(QObject* parent = nullptr);
+    ~PreviewRunner() override;
+
+    // False when no thread could be started.
+    bool request(Make make);
+    // Results of earlier requests are no longer wanted.
+    void cancel();
+    // A request is on its way.
+    bool waiting() const { return pending_ != 0; }
+
+signals:
+    // The newest request's delivery has run (or it was cancelled); for tests
+    // and the desktop flows.
+    void settled();
+
+private:
+    quint64 generation_ = 0;
+    quint64 pending_ = 0;
+    LatestJobWorker worker_;  // last: joined before the rest goes
+};
+
+}  // namespace rz
