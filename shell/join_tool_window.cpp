@@ -27,6 +27,8 @@
 #include "services/ascii_text.h"
 #include "services/preferences_store.h"
 #include "services/product_site.h"
+#include "shell/join_preview.h"
+#include "shell/picture_canvas.h"
 #include "tools/tool_files.h"
 #include "tools/tool_texts.h"
 
@@ -106,14 +108,8 @@ JoinToolWindow::JoinToolWindow(QWidget* mainWindow, PreferencesStore& store, Use
     body->setContentsMargins(6, 6, 6, 6);
     page->addLayout(body, 1);
 
-    pane_ = new QFrame(this);
-    pane_->setFrameShape(QFrame::StyledPanel);
-    pane_->setFocusPolicy(Qt::StrongFocus);
-    pane_->setAccessibleName(QStringLiteral("预览"));
-    pane_->setAutoFillBackground(true);
-    QPalette shade = pane_->palette();
-    shade.setColor(QPalette::Window, QColor(0xe8, 0xe8, 0xe8));
-    pane_->setPalette(shade);
+    pane_ = new PictureCanvas(this);
+    pane_->setAccessibleName(QStringLiteral("效果预览"));
     body->addWidget(pane_, 1);
 
     panel_ = new QWidget(this);
@@ -256,11 +252,12 @@ JoinToolWindow::JoinToolWindow(QWidget* mainWindow, PreferencesStore& store, Use
     status_->addWidget(statusReady_);
     status_->addWidget(statusDetail_, 1);
     page->addWidget(status_);
+    preview_ = new JoinPreviewController(*this);
 
     connect(folderMode_, &QRadioButton::toggled, this, [this](bool on) {
         showSourceType();
         if (on)
-            groupIndex_ = 0;
+            preview_->resetIndex();
         makePreview();
     });
     connect(previewOff_, &QCheckBox::toggled, this, [this] { makePreview(); });
@@ -305,7 +302,7 @@ void JoinToolWindow::reloadOptions() {
     clearPictures();
     statusReady_->setText(QString::fromUtf8(kReadyText));
     statusDetail_->clear();
-    groupIndex_ = 0;
+    preview_->resetIndex();
 
     const JoinSettings s = loadJoinSettings(store_);
     (s.sourceType == 1 ? listMode_ : folderMode_)->setChecked(true);
@@ -352,8 +349,9 @@ void JoinToolWindow::chooseSizeRule(int rule) {
 }
 
 void JoinToolWindow::makePreview() {
-    // The pane shows the joined group here once previews are made; while a run
-    // is busy it is left as it is.
+    // Made before the preview exists (the constructor's own settings) is nothing.
+    if (preview_)
+        preview_->refresh();
 }
 
 bool JoinToolWindow::chooseJoinFolder(const QString& path, bool fromPicker) {
@@ -380,7 +378,7 @@ void JoinToolWindow::pickFolder() {
 
 void JoinToolWindow::sourceChosen(const QString& path) {
     outputField_->setText(qs(deriveOutputFolder(utf8(path))));
-    groupIndex_ = 0;
+    preview_->resetIndex();
     makePreview();
     pane_->setFocus();
 }

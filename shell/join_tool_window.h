@@ -17,6 +17,8 @@ class QStatusBar;
 
 namespace rz {
 
+class JoinPreviewController;
+class PictureCanvas;
 class PreferencesStore;
 
 class JoinToolWindow : public ToolWindow {
@@ -56,8 +58,10 @@ public:
     QPushButton* outputButton() const { return outputButton_; }
     OutputFormatRow* outputFormat() const { return outputFormat_; }
     QPushButton* startButton() const { return start_; }
-    QWidget* previewPane() const { return pane_; }
+    PictureCanvas* previewPane() const { return pane_; }
+    JoinPreviewController* preview() const { return preview_; }
     QStatusBar* statusBar() const { return status_; }
+    QLabel* statusPart(int index) const { return index == 0 ? statusReady_ : statusDetail_; }
 
 protected:
     void reloadOptions() override;
@@ -80,7 +84,8 @@ private:
 
     PreferencesStore& store_;
     QWidget* panel_;
-    QFrame* pane_;
+    PictureCanvas* pane_;
+    JoinPreviewController* preview_ = nullptr;
     QStatusBar* status_;
     QLabel* statusReady_;
     QLabel* statusDetail_;
@@ -110,7 +115,6 @@ private:
     QPushButton* start_;
     QLabel* helpLink_;
     QString runOutput_;
-    int groupIndex_ = 0;
 };
 
 }  // namespace rz
