@@ -52,7 +52,7 @@ TEST_F(JoinPreviewTest, GapsShowCheckerForTransparentPngAndWhiteOtherwise) {
     EXPECT_EQ(MagickGetImageHeight(png.get()), 48u);
     EXPECT_EQ(greenAt(png.get(), 0, 20), 255);  // light square
     EXPECT_EQ(greenAt(png.get(), 8, 20), 204);  // dark square beside it
-    EXPECT_EQ(greenAt(png.get(), 8, 30), 204);  // centring margin
+    EXPECT_EQ(greenAt(png.get(), 0, 30), 204);  // centring margin
     EXPECT_EQ(greenAt(png.get(), 20, 30), 0);   // the blue picture itself
 
     JoinSettings opaquePng = stacked("PNG", 8);
