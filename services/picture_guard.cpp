@@ -265,21 +265,9 @@ std::string refusalFor(const PictureHeaderFacts& f) {
     if (f.unpackedChunkBytes > kMaxUnpackedPngChunkBytes)
         return "图片中的压缩文本块解压后超过 " +
                std::to_string(megabytes(kMaxUnpackedPngChunkBytes)) + " MB，这不是一个正常的图片。";
-    const std::uint64_t widthLimit = GetMagickResourceLimit(WidthResource);
-    const std::uint64_t heightLimit = GetMagickResourceLimit(HeightResource);
-    // The pixels of a picture (4 channels of 16 bits) must fit somewhere the
-    // library may keep them: memory, a mapping or its disk cache.
-    const std::uint64_t cacheLimit =
-        std::max({GetMagickResourceLimit(MemoryResource), GetMagickResourceLimit(MapResource),
-                  GetMagickResourceLimit(DiskResource)});
-    const std::uint64_t areaLimit = cacheLimit / 8;
+    if (std::string refusal = pictureSizeRefusal(f.width, f.height); !refusal.empty())
+        return refusal;
     const std::uint64_t memoryLimit = GetMagickResourceLimit(MemoryResource);
-    if (f.width > widthLimit || f.height > heightLimit)
-        return "图片尺寸过大（" + sizeText(f) + "），每边最多 " +
-               std::to_string(std::min(widthLimit, heightLimit)) + " 像素。";
-    if (f.width != 0 && f.height != 0 && f.width * f.height > areaLimit)
-        return "图片尺寸过大（" + sizeText(f) + "），最多 " + std::to_string(areaLimit / 1000000) +
-               " 百万像素。";
     if (f.decoderBytes > memoryLimit)
         return "图片尺寸过大（" + sizeText(f) + "），解码这张渐进式 JPEG 图片需要约 " +
                std::to_string(megabytes(f.decoderBytes)) + " MB 内存，超过了 " +
@@ -293,6 +281,28 @@ bool exists(const std::string& path) {
 }
 
 }  // namespace
+
+std::string pictureSizeRefusal(std::uint64_t width, std::uint64_t height) {
+    PictureHeaderFacts f;
+    f.width = width;
+    f.height = height;
+    const std::uint64_t widthLimit = GetMagickResourceLimit(WidthResource);
+    const std::uint64_t heightLimit = GetMagickResourceLimit(HeightResource);
+    // The pixels of a picture (4 channels of 16 bits) must fit somewhere the
+    // library may keep them: memory, a mapping or its disk cache.
+    const std::uint64_t cacheLimit =
+        std::max({GetMagickResourceLimit(MemoryResource), GetMagickResourceLimit(MapResource),
+                  GetMagickResourceLimit(DiskResource)});
+    const std::uint64_t areaLimit = cacheLimit / 8;
+    if (f.width > widthLimit || f.height > heightLimit)
+        return "图片尺寸过大（" + sizeText(f) + "），每边最多 " +
+               std::to_string(std::min(widthLimit, heightLimit)) + " 像素。";
+    // Divided, not multiplied: two sides of 2^32 would overflow the product.
+    if (f.width != 0 && f.height != 0 && f.width > areaLimit / f.height)
+        return "图片尺寸过大（" + sizeText(f) + "），最多 " + std::to_string(areaLimit / 1000000) +
+               " 百万像素。";
+    return {};
+}
 
 PictureHeaderFacts readHeaderFacts(const std::string& path) {
     PictureHeaderFacts facts;

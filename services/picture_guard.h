@@ -45,6 +45,11 @@ struct PictureHeaderFacts {
 // formats above or cannot be read.
 PictureHeaderFacts readHeaderFacts(const std::string& path);
 
+// Why a picture of `width` x `height` pixels is beyond the library's limits
+// (its width and height, and a pixel area whose pixels fit where it may keep
+// them), or "" when it is within them. Read when called.
+std::string pictureSizeRefusal(std::uint64_t width, std::uint64_t height);
+
 // How a picture file is to be handed to the library.
 struct PictureReadPlan {
     // Not empty: the file is not decoded at all; the reason, for the user.

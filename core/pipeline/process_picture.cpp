@@ -133,6 +133,10 @@ std::string damagedPictureText(const std::string& source, const std::string& rea
     return "图片已损坏，已按读出的部分处理:\r\n" + source + reasonLine(reason);
 }
 
+std::string processingFailedText(const std::string& source, const std::string& reason) {
+    return "图片处理失败:\r\n" + source + reasonLine(reason);
+}
+
 std::string damagedOriginalKeptText(const std::string& source, const std::string& reason) {
     return "图片已损坏，未覆盖原图:\r\n" + source + reasonLine(reason);
 }
@@ -198,6 +202,17 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
     }
     MagickWandPtr picture = std::move(read.picture);
     deadline.watch(picture.get());
+    // Every step's library calls record a refusal on the picture (a size past
+    // the limits, a cache that cannot be had); a picture a step refused is not
+    // written as if it had been done.
+    auto refused = [&] {
+        LibraryProblem problem = takeLibraryProblem(picture.get());
+        if (!problem.isError())
+            return false;
+        if (!timedOut())
+            logInfo(processingFailedText(source, problem.reason));
+        return true;
+    };
     if (!isSingleFrame(picture.get())) {
         logInfo("这是一个不受支持的图片格式:\r\n" + source);
         return result;
@@ -240,6 +255,9 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
         }
     }
 
+    if (refused())
+        return result;
+
     // Resolution, the list's turn and mirror, resize, adjustments.
     applyResolution(picture.get(), resolution, s.bDpi != 0, s.dpi, s.bDpiResample != 0);
     if (angle > 0 || flip != 0) {
@@ -263,6 +281,8 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
         }
     }
     adjust(picture.get(), s);
+    if (refused())
+        return result;
 
     // Encoding, colour space.
     setUpCompression(picture.get(), {s.bQuanlity != 0, s.qualityMode, s.quanlity, s.maxFileSize},
@@ -274,6 +294,9 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
                            context.profiles.srgb ? *context.profiles.srgb : none,
                            context.profiles.cmykDefault ? *context.profiles.cmykDefault : none);
     }
+
+    if (refused())
+        return result;
 
     // Picture watermark, text watermark, border, black and white.
     const bool decorated = (s.bSYImage && !s.sy_image.empty()) || s.bSYText || s.bBorder;
@@ -298,7 +321,7 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
         MagickTransformImageColorspace(picture.get(), GRAYColorspace);
 
     // Output.
-    if (timedOut())
+    if (refused() || timedOut())
         return result;
     PictureDeadline::release(picture.get());
     if (output == kPreviewOutputPath) {

@@ -36,6 +36,10 @@ struct ProcessedPicture {
 std::string damagedPictureText(const std::string& source, const std::string& reason);
 std::string damagedOriginalKeptText(const std::string& source, const std::string& reason);
 
+// The log entry for a picture a processing step of the library refused, with
+// the library's reason.
+std::string processingFailedText(const std::string& source, const std::string& reason);
+
 // Everything a run reads besides the picture itself, taken from one processing
 // setup. Workers running at the same time each hold their own context (the
 // overlays and the text drawing are cloned per worker).

@@ -1,5 +1,10 @@
 #include "core/pipeline/resize.h"
 
+#include <cstdint>
+#include <string>
+
+#include "services/picture_guard.h"
+
 #include <algorithm>
 
 namespace rz {
@@ -17,6 +22,17 @@ long clampSide(long v) {
 }
 
 void resizeTo(MagickWand* picture, PixelSize size) {
+    // A size past the library's limits (an enlargement to 65000 pixels, or to
+    // 2147483647) is refused before anything is allocated, and recorded on the
+    // picture as the library records its own refusals, for the caller to report.
+    const std::string refusal = pictureSizeRefusal(static_cast<std::uint64_t>(size.width),
+                                                   static_cast<std::uint64_t>(size.height));
+    if (!refusal.empty()) {
+        if (Image* image = GetImageFromMagickWand(picture))
+            ThrowMagickException(&image->exception, GetMagickModule(), ResourceLimitError,
+                                 ("缩放后" + refusal).c_str(), "%s", "");
+        return;
+    }
     MagickResizeImage(picture, static_cast<size_t>(size.width), static_cast<size_t>(size.height),
                       LanczosFilter, 1.0);
 }

@@ -89,6 +89,59 @@ TEST_F(ProcessPicture, WebpHeicAndAvifSourcesComeOutLikeAnyOtherPicture) {
               std::vector<std::string>{"这是一个不受支持的图片格式:\r\n" + animated});
 }
 
+// A step the library refuses fails the picture with the library's reason; it
+// is never written as if the step had been done.
+TEST_F(ProcessPicture, AStepTheLibraryRefusesFailsThePicture) {
+    const std::string source = fixture("small.png", test::solidPictureBytes(100, 50, "red", "PNG"));
+    context.settings.bSize = 1;
+    context.settings.zoomUnit = 0;
+    context.settings.zoomType = 2;
+    context.settings.sizeType = 0;
+    context.settings.bZoomSameScale = 1;
+    struct Row {
+        int width;
+        const char* reason;  // how the reason begins
+    };
+    const Row rows[] = {
+        {65000, "缩放后图片尺寸过大（65000 x 32500 像素），最多 "},
+        {2147483647, "缩放后图片尺寸过大（2147483647 x 1073741824 像素），每边最多 "},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.width);
+        channel.clear();
+        context.settings.sizeValue = row.width;
+        EXPECT_EQ(run(source, dir.file("big.jpg")), ProcessOutcome::Failed);
+        ASSERT_EQ(channel.logs().size(), 1u);
+        EXPECT_EQ(channel.logs()[0].rfind("图片处理失败:\r\n" + source + "\r\n" + row.reason, 0),
+                  0u)
+            << channel.logs()[0];
+        EXPECT_FALSE(std::filesystem::exists(dir.file("big.jpg")));
+    }
+
+    // Sharpening needs a second copy of the pixels; the cache limit leaves room
+    // for the picture read and half of that.
+    context.settings.bSize = 0;
+    context.settings.bClearly = 1;
+    context.settings.clearlyValue = 20;
+    channel.clear();
+    const MagickSizeType memory = GetMagickResourceLimit(MemoryResource);
+    const MagickSizeType map = GetMagickResourceLimit(MapResource);
+    const MagickSizeType disk = GetMagickResourceLimit(DiskResource);
+    SetMagickResourceLimit(MemoryResource, 100 * 50 * 8 * 3 / 2);
+    SetMagickResourceLimit(MapResource, 0);
+    SetMagickResourceLimit(DiskResource, 0);
+    const ProcessOutcome outcome = run(source, dir.file("sharp.jpg"));
+    SetMagickResourceLimit(MemoryResource, memory);
+    SetMagickResourceLimit(MapResource, map);
+    SetMagickResourceLimit(DiskResource, disk);
+    EXPECT_EQ(outcome, ProcessOutcome::Failed);
+    ASSERT_EQ(channel.logs().size(), 1u);
+    EXPECT_EQ(channel.logs()[0].rfind("图片处理失败:\r\n" + source + "\r\n", 0), 0u)
+        << channel.logs()[0];
+    EXPECT_FALSE(std::filesystem::exists(dir.file("sharp.jpg")));
+    EXPECT_EQ(run(source, dir.file("sharp.jpg")), ProcessOutcome::Written);
+}
+
 TEST_F(ProcessPicture, WriteFailureNamesSourceAndTarget) {
     std::string source = fixture("s.png", test::solidPictureBytes(8, 8, "red", "PNG"));
     std::string target = dir.file("missing/folder/s.jpg");
