@@ -156,6 +156,19 @@ bool AppEventFilter::routeKey(QWidget* target, QEvent* event) {
 bool AppEventFilter::routeWheel(QWidget* target, QEvent* event) {
     if (redirecting_)
         return false;
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    // The picture list gets the wheel without Ctrl or Shift: a wheel scrolls it
+    // by lines, never by pages or sideways.
+    QWidget* listArea = mainWindow_ ? mainWindow_->listArea() : nullptr;
+    if (listArea && listArea->isAncestorOf(target) && wheel->modifiers() != Qt::NoModifier) {
+        QWheelEvent plain(wheel->position(), wheel->globalPosition(), wheel->pixelDelta(),
+                          wheel->angleDelta(), wheel->buttons(), Qt::NoModifier, wheel->phase(),
+                          wheel->inverted());
+        redirecting_ = true;
+        QCoreApplication::sendEvent(target, &plain);
+        redirecting_ = false;
+        return true;
+    }
     QWidget* control = wheelProtectedControl(target);
     if (!control)
         return false;
@@ -164,7 +177,6 @@ bool AppEventFilter::routeWheel(QWidget* target, QEvent* event) {
     if (panel && panel->isAncestorOf(control)) {
         QScrollBar* bar = panel->verticalScrollBar();
         if (bar && bar->maximum() > bar->minimum()) {
-            auto* wheel = static_cast<QWheelEvent*>(event);
             QWheelEvent copy(bar->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(),
                              wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(),
                              wheel->modifiers(), wheel->phase(), wheel->inverted());

@@ -230,8 +230,8 @@ PictureList::PictureList(DesktopState& state, UserChannel& channel, QWidget* par
 
     worker_ = new ThumbnailWorker(0, this);
     connect(worker_, &ThumbnailWorker::thumbnailMade, this, &PictureList::onThumbnail);
-    connect(worker_, &ThumbnailWorker::pendingChanged, this, [this](int pending) {
-        pending_ = pending;
+    connect(worker_, &ThumbnailWorker::pendingChanged, this, [this] {
+        pending_ = worker_->pending();
         refreshStatus();
     });
     applyViewMode();

@@ -25,24 +25,25 @@ ThumbnailWorker::~ThumbnailWorker() {
 }
 
 void ThumbnailWorker::request(std::vector<ThumbnailJob> jobs) {
-    int pending;
     {
         std::lock_guard<std::mutex> hold(lock_);
         jobs_.assign(std::make_move_iterator(jobs.begin()), std::make_move_iterator(jobs.end()));
-        pending = static_cast<int>(jobs_.size()) + inHand_;
     }
     wake_.notify_all();
-    emit pendingChanged(pending);
+    emit pendingChanged();
 }
 
 void ThumbnailWorker::cancelWaiting() {
-    int pending;
     {
         std::lock_guard<std::mutex> hold(lock_);
         jobs_.clear();
-        pending = inHand_;
     }
-    emit pendingChanged(pending);
+    emit pendingChanged();
+}
+
+int ThumbnailWorker::pending() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return static_cast<int>(jobs_.size()) + inHand_;
 }
 
 void ThumbnailWorker::setPaused(bool paused) {
@@ -72,16 +73,14 @@ void ThumbnailWorker::threadMain(std::stop_token stop) {
             icon = QImage(pixels.rgba.data(), pixels.width, pixels.height, pixels.width * 4,
                           QImage::Format_RGBA8888)
                        .convertToFormat(QImage::Format_RGB16);
-        int pending;
         {
             std::lock_guard<std::mutex> hold(lock_);
             --inHand_;
-            pending = static_cast<int>(jobs_.size()) + inHand_;
         }
         // Signals from this thread are queued to the receivers on the GUI thread.
         emit thumbnailMade(job.row, QString::fromStdString(job.path), job.mirror, job.angle,
                            job.generation, result, icon);
-        emit pendingChanged(pending);
+        emit pendingChanged();
     }
 }
 

@@ -40,13 +40,17 @@ public:
     // While paused (a batch run owns the cores) no new job is taken up.
     void setPaused(bool paused);
     int threadCount() const { return static_cast<int>(threads_.size()); }
+    // Jobs left (waiting and in hand) right now; 0 when the pass is over.
+    int pending();
 
 signals:
     // `result`: 1 made, 0 unreadable, -1 animated GIF. Queued to the GUI thread.
     void thumbnailMade(qulonglong row, QString path, int mirror, int angle, quint64 generation,
                        int result, QImage icon);
-    // Jobs left (waiting and in hand); 0 when the pass is over.
-    void pendingChanged(int pending);
+    // The jobs left changed: read `pending()` on arrival. The signal carries no
+    // count because two threads finishing together could deliver their counts
+    // out of order and leave a finished pass looking unfinished.
+    void pendingChanged();
 
 private:
     void threadMain(std::stop_token stop);

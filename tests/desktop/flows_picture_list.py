@@ -114,4 +114,28 @@ def command_line_paths_are_added_as_dropped(session):
     check(app.wait_exit() == 0, "closing failed")
 
 
-FLOWS = [add_folder_select_turn_remove, command_line_paths_are_added_as_dropped]
+def many_pictures_ask_to_turn_thumbnails_off(session):
+    """2,001 pictures with thumbnails on: the question, 是 turns thumbnails off
+    and the whole folder lists by name."""
+    many = os.path.join(session.home, "many")
+    make_pictures(many, ["p0000.jpg"], size="8x8")
+    first = os.path.join(many, "p0000.jpg")
+    for i in range(1, 2001):
+        os.link(first, os.path.join(many, "p%04d.jpg" % i))
+    app = session.start(many)
+    app.find("frame", TITLE)
+    box = app.find("alert", "提示", timeout=60)
+    check(any("2001张" in (l.name or "") for l in app.find_all("label", within=box)),
+          "the question does not name the 2001 pictures")
+    session.screenshot("large-count-question")
+    answer(app, "提示", "是")
+    status(app, "2001 张图片", timeout=60)
+    poll("column 名称", lambda: app.find_all("column header", "名称") or
+         app.find_all("table column header", "名称"))
+    session.screenshot("large-count-listed-by-name")
+    session.close_window(app, TITLE)
+    check(app.wait_exit() == 0, "closing failed")
+
+
+FLOWS = [add_folder_select_turn_remove, command_line_paths_are_added_as_dropped,
+         many_pictures_ask_to_turn_thumbnails_off]

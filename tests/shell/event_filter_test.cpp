@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -94,6 +95,33 @@ TEST(Wheel, NeverChangesAPanelControlAndScrollsThePanelInstead) {
     QApplication::sendEvent(spin, &wheel);
     EXPECT_EQ(spin->value(), 50);
     EXPECT_GT(bar->value(), 0);
+}
+
+// Ctrl or Shift with the wheel over the picture list scrolls it like a plain
+// wheel (by lines, vertically), not by pages or sideways.
+TEST(Wheel, ReachesThePictureListWithoutModifiers) {
+    FilteredWindow f;
+    auto* list = new QListWidget;
+    for (int i = 0; i < 400; ++i)
+        list->addItem(QString::number(i));
+    f.window.setPictureList(list);
+    f.window.resize(1300, 700);
+    f.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
+    QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), bar->pageStep());
+    auto turn = [&](Qt::KeyboardModifiers modifiers) {
+        bar->setValue(0);
+        const QPoint local = list->viewport()->rect().center();
+        QWheelEvent wheel(local, list->viewport()->mapToGlobal(local), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list->viewport(), &wheel);
+        return bar->value();
+    };
+    const int plain = turn(Qt::NoModifier);
+    EXPECT_GT(plain, 0);
+    EXPECT_EQ(turn(Qt::ControlModifier), plain);
+    EXPECT_EQ(turn(Qt::ShiftModifier), plain);
 }
 
 TEST(BusyGating, InputIsDiscardedWhileTheWorkerWalks) {
