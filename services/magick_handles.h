@@ -42,8 +42,14 @@ using PixelWandPtr = std::unique_ptr<PixelWand, PixelWandDeleter>;
 using MagickBlobPtr = std::unique_ptr<unsigned char, MagickMemoryDeleter>;
 using MagickTextPtr = std::unique_ptr<char, MagickMemoryDeleter>;
 
+// Every wand leaves the PNG modification-time chunk out: the library fills it
+// through gmtime(), whose shared buffer two workers writing PNGs at once
+// overwrite, and without it a PNG result depends only on its pixels.
 inline MagickWandPtr newMagickWand() {
-    return MagickWandPtr(NewMagickWand());
+    MagickWandPtr wand(NewMagickWand());
+    if (wand)
+        MagickSetOption(wand.get(), "png:exclude-chunk", "tIME");
+    return wand;
 }
 inline DrawingWandPtr newDrawingWand() {
     return DrawingWandPtr(NewDrawingWand());
