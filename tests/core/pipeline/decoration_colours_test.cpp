@@ -176,7 +176,8 @@ TEST(EmbeddedProfile, AnAdobeRgbPhotoKeepsItsColoursWhenItsProfileIsDropped) {
     MagickBlobPtr profile(MagickGetImageProfile(result.get(), "ICC", &length));
     EXPECT_EQ(profile, nullptr) << "the rebase leaves the result untagged";
     const std::uint8_t* want = expected.at(60, 40);
-    const std::uint8_t* got = test::decodePixels(written).at(62, 42);
+    const test::Pixels decoded = test::decodePixels(written);
+    const std::uint8_t* got = decoded.at(62, 42);
     EXPECT_TRUE(near(got, want[0], want[1], want[2], 6))
         << int(got[0]) << "," << int(got[1]) << "," << int(got[2]) << " instead of " << int(want[0])
         << "," << int(want[1]) << "," << int(want[2]);
