@@ -1,4 +1,5 @@
 #include "shell/convert_tool_window.h"
+#include "shell/utf8_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,18 +19,6 @@
 #include "services/preferences_store.h"
 
 namespace rz {
-namespace {
-
-std::string utf8(const QString& s) {
-    return s.toUtf8().toStdString();
-}
-
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-}  // namespace
-
 ConvertToolWindow::ConvertToolWindow(QWidget* mainWindow, PreferencesStore& store,
                                      UserChannel* channel)
     : ToolWindow(mainWindow, QStringLiteral("Vendaro图片批量格式转换工具"), QSize(671, 339),

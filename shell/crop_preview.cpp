@@ -14,15 +14,12 @@
 #include "shell/effect_preview.h"
 #include "shell/picture_canvas.h"
 #include "shell/preview_runner.h"
+#include "shell/utf8_text.h"
 #include "tools/crop/crop_preview.h"
 #include "tools/tool_preview.h"
 
 namespace rz {
 namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 // What the worker hands back.
 struct CropPreviewResult {

@@ -29,19 +29,12 @@
 #include "services/preferences_store.h"
 #include "shell/crop_preview.h"
 #include "shell/picture_canvas.h"
+#include "shell/utf8_text.h"
 #include "tools/crop/crop_settings.h"
 #include "tools/tool_texts.h"
 
 namespace rz {
 namespace {
-
-std::string utf8(const QString& s) {
-    return s.toUtf8().toStdString();
-}
-
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 // The settings behind the numeric fields, in the fields' fixed order (the
 // order Tab follows).

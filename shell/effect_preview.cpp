@@ -24,13 +24,10 @@
 #include "shell/picture_list.h"
 #include "shell/picture_viewer.h"
 #include "shell/settings_panel.h"
+#include "shell/utf8_text.h"
 
 namespace rz {
 namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 // The original as the screen shows it: the file itself when the screen can
 // decode it, else the viewer's JPEG copy made in memory.

@@ -19,16 +19,13 @@
 #include "shell/join_tool_window.h"
 #include "shell/picture_canvas.h"
 #include "shell/preview_runner.h"
+#include "shell/utf8_text.h"
 #include "tools/join/join_preview.h"
 #include "tools/join/join_run.h"
 #include "tools/tool_preview.h"
 
 namespace rz {
 namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 struct JoinPreviewResult {
     bool found = false;

@@ -29,19 +29,12 @@
 #include "services/product_site.h"
 #include "shell/join_preview.h"
 #include "shell/picture_canvas.h"
+#include "shell/utf8_text.h"
 #include "tools/tool_files.h"
 #include "tools/tool_texts.h"
 
 namespace rz {
 namespace {
-
-std::string utf8(const QString& s) {
-    return s.toUtf8().toStdString();
-}
-
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 constexpr const char* kJoinFolderDropText = "当前模式：一次只支持拖入一个文件夹";
 constexpr const char* kJoinListDropText = "当前模式：只支持拖入图片文件，格式：jpg, png, gif, bmp";

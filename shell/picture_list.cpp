@@ -29,13 +29,10 @@
 #include "shell/desktop_state.h"
 #include "shell/main_window.h"
 #include "shell/thumbnail_worker.h"
+#include "shell/utf8_text.h"
 
 namespace rz {
 namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 // The placeholder until a thumbnail exists: a page with the format's name.
 QPixmap placeholderIcon(int formatCode) {

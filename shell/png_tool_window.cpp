@@ -1,4 +1,5 @@
 #include "shell/png_tool_window.h"
+#include "shell/utf8_text.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -25,14 +26,6 @@
 
 namespace rz {
 namespace {
-
-std::string utf8(const QString& s) {
-    return s.toUtf8().toStdString();
-}
-
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 constexpr const char* kSlogan = "转换成PNG-8格式，让PNG图片变的更小!";
 

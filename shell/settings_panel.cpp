@@ -30,13 +30,10 @@
 #include "shell/commands.h"
 #include "shell/help_popup.h"
 #include "shell/main_window.h"
+#include "shell/utf8_text.h"
 
 namespace rz {
 namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 std::string ss(const QString& s) {
     return s.toStdString();

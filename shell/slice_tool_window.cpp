@@ -1,4 +1,5 @@
 #include "shell/slice_tool_window.h"
+#include "shell/utf8_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,14 +24,6 @@
 
 namespace rz {
 namespace {
-
-std::string utf8(const QString& s) {
-    return s.toUtf8().toStdString();
-}
-
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 QLineEdit* digitsField(QWidget* parent, int digits, const QString& name) {
     auto* field = new QLineEdit(parent);

@@ -22,20 +22,13 @@
 #include "batch/path_rules.h"
 #include "shell/balloon_hint.h"
 #include "shell/qt_user_channel.h"
+#include "shell/utf8_text.h"
 #include "tools/source_formats.h"
 #include "tools/tool_output.h"
 #include "tools/tool_texts.h"
 
 namespace rz {
 namespace {
-
-std::string utf8(const QString& s) {
-    return s.toUtf8().toStdString();
-}
-
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 // Progress of a run as values: each call posts to the window and returns.
 class PostedProgress : public ToolProgress {
