@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImageReader>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -20,12 +21,16 @@
 #include <string>
 #include <vector>
 
+#include "batch/preview_render.h"
+#include "core/pipeline/process_picture.h"
 #include "core/pipeline/processing_services.h"
+#include "core/pipeline/reduced_decode.h"
 #include "core/settings/collect_settings.h"
 #include "core/settings/panel_state.h"
 #include "core/settings/processing_settings.h"
 #include "services/image_library.h"
 #include "services/magick_handles.h"
+#include "services/picture_reading.h"
 #include "services/preferences_store.h"
 #include "services/program_folders.h"
 #include "shell/desktop_state.h"
@@ -102,6 +107,100 @@ double median(std::vector<qint64> v) {
     return v.empty() ? 0 : double(v[v.size() / 2]);
 }
 
+// CPU time of the process in microseconds: the image library spreads some
+// steps over threads of its own.
+qint64 processCpuUs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
+// One part of the preview's work, timed alone on this thread `rounds` times:
+// median wall and CPU milliseconds.
+template <class Work>
+void timeStage(const char* name, int rounds, Work work) {
+    std::vector<qint64> wall, cpu;
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const qint64 c = processCpuUs();
+        work();
+        wall.push_back(t.nsecsElapsed() / 1000);
+        cpu.push_back(processCpuUs() - c);
+    }
+    std::printf("  %-46s wall %6.1f ms  CPU %6.1f ms\n", name, median(wall) / 1000.0,
+                median(cpu) / 1000.0);
+}
+
+// Where the time of one preview goes: each part the preview does, alone.
+void stageBreakdown(const std::string& photo, const ProcessingSettings& record,
+                    CollectServices& services, UserChannel& channel, int rounds) {
+    std::printf("parts of one preview, each alone on one thread (median of %d):\n", rounds);
+    timeStage("settings collection with the text overlay", rounds, [&] {
+        ProcessingSettings s = record;
+        SettingsPanelState panel = panelStateFor(s);
+        collectSettings(s, panel, channel, services);
+    });
+    timeStage("settings collection for the preview", rounds, [&] {
+        ProcessingSettings s = record;
+        SettingsPanelState panel = panelStateFor(s);
+        PreviewCollectServices previewServices(services);
+        collectSettings(s, panel, channel, previewServices);
+    });
+    timeStage("text overlay render", rounds, [&] {
+        ProcessingSettings s = record;
+        services.renderTextOverlay(s);
+    });
+    timeStage("font check", rounds, [&] { services.fontIsUsable(record.sy_text_fontName); });
+    ProcessingSettings s = record;
+    SettingsPanelState panel = panelStateFor(s);
+    const std::optional<ProcessingSetup> setup = collectSettings(s, panel, channel, services);
+    if (!setup)
+        return;
+    const PipelineContext context = pipelineContextFor(*setup);
+    const std::optional<JpegHeader> header = readJpegHeader(photo);
+    const std::optional<PixelSize> reduced =
+        header ? reducedDecodeSize({header->width, header->height}, false,
+                                   PixelResize{ResizeDirection::ShrinkOnly, ResizeSide::Width,
+                                               record.sizeValue, true})
+               : std::nullopt;
+    timeStage("decode at the reduced scale", rounds, [&] {
+        readPicture(photo, reduced ? reduced->width : 0, reduced ? reduced->height : 0);
+    });
+    timeStage("processing context", rounds, [&] { pipelineContextFor(*setup); });
+    timeStage("pipeline (decode and every step)", rounds,
+              [&] { processPicture(context, photo, kPreviewOutputPath, 0, 0); });
+    // Each step's share: the pipeline with one option taken away.
+    const std::pair<const char*, void (*)(PipelineContext&)> without[] = {
+        {"  without the resize", [](PipelineContext& c) { c.settings.bSize = 0; }},
+        {"  without the text watermark", [](PipelineContext& c) { c.settings.bSYText = 0; }},
+        {"  without the border", [](PipelineContext& c) { c.settings.bBorder = 0; }},
+    };
+    for (const auto& [name, change] : without) {
+        PipelineContext c = context;
+        change(c);
+        timeStage(name, rounds, [&] { processPicture(c, photo, kPreviewOutputPath, 0, 0); });
+    }
+    ProcessedPicture processed = processPicture(context, photo, kPreviewOutputPath, 0, 0);
+    std::string jpeg;
+    timeStage("JPEG encode of the result", rounds, [&] {
+        size_t length = 0;
+        MagickBlobPtr blob(MagickGetImageBlob(processed.picture.get(), &length));
+        jpeg.assign(reinterpret_cast<const char*>(blob.get()), length);
+    });
+    timeStage("screen decode of the result", rounds, [&] {
+        QImage image;
+        image.loadFromData(reinterpret_cast<const uchar*>(jpeg.data()),
+                           static_cast<int>(jpeg.size()), "JPEG");
+    });
+    timeStage("screen decode of the original (full size)", rounds, [&] {
+        QImageReader reader(QString::fromStdString(photo));
+        reader.setAutoTransform(true);
+        reader.read();
+    });
+    timeStage("original description (header)", rounds, [&] { originalDescription(photo); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,15 +256,20 @@ int main(int argc, char** argv) {
     attachPictureList(window, *list);
     PreviewController preview(window, *list);
     qint64 collectMs = 0;
-    window.setSettingsCollector([&]() -> std::optional<ProcessingSetup> {
-        QElapsedTimer t;
-        t.start();
-        ProcessingSettings s = record;
-        SettingsPanelState panel = panelStateFor(s);
-        auto setup = collectSettings(s, panel, channel, services);
-        collectMs = std::max(collectMs, t.elapsed());
-        return setup;
-    });
+    window.setSettingsCollector(
+        [&](MainWindow::CollectFor purpose) -> std::optional<ProcessingSetup> {
+            QElapsedTimer t;
+            t.start();
+            ProcessingSettings s = record;
+            SettingsPanelState panel = panelStateFor(s);
+            PreviewCollectServices previewServices(services);
+            CollectServices& use = purpose == MainWindow::CollectFor::Preview
+                                       ? static_cast<CollectServices&>(previewServices)
+                                       : services;
+            auto setup = collectSettings(s, panel, channel, use);
+            collectMs = std::max(collectMs, t.elapsed());
+            return setup;
+        });
     window.resize(1284, 928);
     window.show();
     list->addDropped(photos);
@@ -180,30 +284,44 @@ int main(int argc, char** argv) {
     QObject::connect(&ticker, &QTimer::timeout,
                      [&] { longestStall = std::max(longestStall, tick.restart()); });
 
-    std::vector<qint64> opening, stepping, openingCpu;
+    std::vector<qint64> opening, stepping, steppingBack, openingCpu, originalShown;
     QSize shownSize;
     QElapsedTimer clock;
+    auto settled = [&] { return waitFor([&] { return !preview.waiting(); }, 60000); };
+    auto originalSettled = [&] {
+        return waitFor([&] { return !preview.originalWaiting(); }, 60000);
+    };
     for (int r = 0; r < rounds; ++r) {
         tick.start();
         ticker.start();
         clock.start();
         const qint64 cpuBefore = cpuMs();
         preview.toggle();
-        if (!waitFor([&] { return !preview.waiting(); }, 60000) || !preview.shown()) {
+        if (!settled() || !preview.shown()) {
             std::fprintf(stderr, "the preview did not open\n");
             return 1;
         }
         opening.push_back(clock.elapsed());
         openingCpu.push_back(cpuMs() - cpuBefore);
         shownSize = preview.widget()->processed()->image().size();
+        originalSettled();
+        originalShown.push_back(clock.elapsed());
+        // The next picture is new to the preview; coming back, its original is
+        // already decoded.
         clock.restart();
         preview.step(true);
-        waitFor([&] { return !preview.waiting(); }, 60000);
+        settled();
         stepping.push_back(clock.elapsed());
+        originalSettled();
+        clock.restart();
+        preview.step(false);
+        settled();
+        steppingBack.push_back(clock.elapsed());
         ticker.stop();
         preview.close();
-        waitFor([] { return false; }, 300);  // the original's decode ends before the next round
+        waitFor([] { return false; }, 300);  // work in hand ends before the next round
     }
+    stageBreakdown(photos.front().toStdString(), record, services, channel, rounds);
     std::printf("processed picture %d x %d\n", shownSize.width(), shownSize.height());
     std::printf(
         "open preview (12 MP JPEG, resize to 1024, text watermark, border): median %.0f ms "
@@ -219,7 +337,10 @@ int main(int argc, char** argv) {
         }
         return line;
     }());
+    std::printf("  the original's pane shown after: median %.0f ms\n", median(originalShown));
     std::printf("step to the next picture: median %.0f ms\n", median(stepping));
+    std::printf("step back to a picture seen before: median %.0f ms\n", median(steppingBack));
+    std::printf("text overlays drawn by the preview: %d\n", preview.textOverlaysDrawn());
     std::printf("settings collection on the GUI thread: at most %lld ms\n",
                 static_cast<long long>(collectMs));
     std::printf("longest GUI-thread stall meanwhile: %lld ms\n",

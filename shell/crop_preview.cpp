@@ -47,6 +47,11 @@ CropPreviewController::CropPreviewController(CropToolWindow& window)
       pane_(window.previewPane()),
       runner_(new PreviewRunner(this)) {
     connect(&window, &CropToolWindow::cropSettingsChanged, this, &CropPreviewController::refresh);
+    // A preview still in the making when a run starts is not shown.
+    connect(&window, &ToolWindow::runStarted, this, [this] {
+        runner_->cancel();
+        pane_->unsetCursor();
+    });
     pane_->installEventFilter(this);
     pane_->viewport()->installEventFilter(this);
     window.installEventFilter(this);

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include "batch/preview_render.h"
 #include "core/prefs/app_preferences.h"
 #include "net/reports.h"
 #include "services/crash_guard.h"
@@ -76,12 +77,17 @@ SettingsPanel* installSettingsPanel(MainWindow& window, DesktopState& state,
                      &SettingsPanel::setStartEnabled);
     QObject::connect(&window, &MainWindow::processingRecordReloaded, panel,
                      [panel, &state] { panel->showSettings(state.processing.record); });
-    window.setSettingsCollector([panel, &state]() -> std::optional<ProcessingSetup> {
-        DesktopProcessing& p = state.processing;
-        if (!p.services)
-            return std::nullopt;
-        return panel->collect(p.record, *p.services, p.profiles);
-    });
+    window.setSettingsCollector(
+        [panel, &state](MainWindow::CollectFor purpose) -> std::optional<ProcessingSetup> {
+            DesktopProcessing& p = state.processing;
+            if (!p.services)
+                return std::nullopt;
+            if (purpose == MainWindow::CollectFor::Preview) {
+                PreviewCollectServices services(*p.services);
+                return panel->collect(p.record, services, p.profiles);
+            }
+            return panel->collect(p.record, *p.services, p.profiles);
+        });
     window.setCommandHandler(cmd::UnitPixels, [panel] { panel->switchUnit(false); });
     window.setCommandHandler(cmd::UnitPercent, [panel] { panel->switchUnit(true); });
     window.setCommandHandler(cmd::CompressByQuality, [panel] { panel->switchCompression(false); });

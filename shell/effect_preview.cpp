@@ -23,6 +23,7 @@
 #include "shell/picture_canvas.h"
 #include "shell/picture_list.h"
 #include "shell/picture_viewer.h"
+#include "shell/preview_runner.h"
 #include "shell/settings_panel.h"
 #include "shell/utf8_text.h"
 
@@ -129,25 +130,56 @@ bool EffectPreview::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------- the controller
 
 struct PreviewController::Result {
-    quint64 generation = 0;
     bool ok = false;
     QImage image;
     std::size_t bytes = 0;
     QString processedText;
     QString originalText;
     QString fileName;
+    std::string path;
     QString originalKey;
 };
 
+namespace {
+
+// The originals kept for the screen: a few pictures, and no more pixels than a
+// few large photos hold, the newest always.
+constexpr std::size_t kKeptOriginals = 3;
+constexpr qint64 kKeptOriginalPixels = 40'000'000;
+
+}  // namespace
+
 PreviewController::PreviewController(MainWindow& window, PictureList& list, QObject* parent)
-    : QObject(parent), window_(window), list_(list) {
+    : QObject(parent),
+      window_(window),
+      list_(list),
+      overlays_(std::make_shared<TextOverlayCache>()),
+      processedRunner_(new PreviewRunner(this)),
+      originalRunner_(new PreviewRunner(this)) {
     preview_ = new EffectPreview(window.listArea());
     preview_->setGeometry(window.listArea()->rect());
     preview_->hide();
     connect(preview_, &EffectPreview::exitRequested, this, &PreviewController::close);
+    connect(&window, &MainWindow::runStarted, this, &PreviewController::dropForRun);
 }
 
-PreviewController::~PreviewController() = default;
+PreviewController::~PreviewController() {
+    // The workers go first: nothing they deliver may meet a half-gone controller.
+    delete processedRunner_;
+    delete originalRunner_;
+}
+
+bool PreviewController::waiting() const {
+    return processedRunner_->waiting();
+}
+
+bool PreviewController::originalWaiting() const {
+    return originalRunner_->waiting();
+}
+
+int PreviewController::textOverlaysDrawn() const {
+    return overlays_->drawn();
+}
 
 void PreviewController::setTipFields(std::vector<QWidget*> arrowKeyFields,
                                      std::vector<QWidget*> otherFields) {
@@ -179,7 +211,9 @@ void PreviewController::step(bool forward) {
 }
 
 void PreviewController::request(bool toggle) {
-    std::optional<ProcessingSetup> setup = window_.collectSettingsNow();
+    // Checks and copies only: the text overlay is drawn on the worker.
+    std::optional<ProcessingSetup> setup =
+        window_.collectSettingsNow(MainWindow::CollectFor::Preview);
     if (!setup) {
         if (toggle && !shown_)
             releaseButton();
@@ -206,47 +240,33 @@ void PreviewController::request(bool toggle) {
     const int angle = record.angle;
     const QString fileName = qs(record.name);
     const QString key = originalKeyOf(path);
-    const bool needOriginal = key != originalKey_;
     if (toggle)
         opening_ = true;
     if (QAction* a = window_.toolbarAction(cmd::Preview))
         a->setChecked(true);
 
-    const quint64 generation = ++generation_;
-    pending_ = generation;
     setBusy(true);
-    PipelineContext context = pipelineContextFor(*setup);
-    const bool posted = worker_.post([this, generation, context = std::move(context), path, mirror,
-                                      angle, fileName, key, needOriginal](std::stop_token stop) {
-        Result r;
-        r.generation = generation;
-        r.fileName = fileName;
-        r.originalKey = key;
-        const PreviewPicture picture = renderPreview(context, path, mirror, angle);
-        r.ok = picture.ok;
-        if (picture.ok) {
-            r.bytes = picture.jpeg.size();
-            r.processedText = qs(processedDescription(picture));
-            r.originalText = qs(originalDescription(path));
-            // Decoded here for the screen, as the screen decoder sees the bytes.
-            r.image.loadFromData(reinterpret_cast<const uchar*>(picture.jpeg.data()),
-                                 static_cast<int>(picture.jpeg.size()), "JPEG");
-        }
-        if (stop.stop_requested())
-            return;
-        QMetaObject::invokeMethod(
-            this, [this, r] { takeProcessed(r); }, Qt::QueuedConnection);
-        if (!picture.ok || !needOriginal)
-            return;
-        QImage original = decodeOriginal(path);
-        if (stop.stop_requested())
-            return;
-        QMetaObject::invokeMethod(
-            this, [this, generation, key, original] { takeOriginal(generation, key, original); },
-            Qt::QueuedConnection);
-    });
+    const bool posted = processedRunner_->request(
+        [this, context = pipelineContextFor(*setup), fonts = setup->fonts, overlays = overlays_,
+         path, mirror, angle, fileName, key](std::stop_token) mutable {
+            completeTextOverlay(context, fonts, *overlays);
+            Result r;
+            r.fileName = fileName;
+            r.path = path;
+            r.originalKey = key;
+            const PreviewPicture picture = renderPreview(context, path, mirror, angle);
+            r.ok = picture.ok;
+            if (picture.ok) {
+                r.bytes = picture.jpeg.size();
+                r.processedText = qs(processedDescription(picture));
+                r.originalText = qs(originalDescription(path));
+                // Decoded here for the screen, as the screen decoder sees the bytes.
+                r.image.loadFromData(reinterpret_cast<const uchar*>(picture.jpeg.data()),
+                                     static_cast<int>(picture.jpeg.size()), "JPEG");
+            }
+            return PreviewRunner::Delivery([this, r] { takeProcessed(r); });
+        });
     if (!posted) {
-        pending_ = 0;
         setBusy(false);
         window_.userChannel().showMessage("启动线程失败", "错误", MessageIcon::Error);
         if (!shown_)
@@ -257,9 +277,6 @@ void PreviewController::request(bool toggle) {
 }
 
 void PreviewController::takeProcessed(const Result& r) {
-    if (r.generation != generation_)
-        return;
-    pending_ = 0;
     setBusy(false);
     if (!r.ok) {
         // The pipeline has logged why; an open preview keeps its last picture.
@@ -292,17 +309,68 @@ void PreviewController::takeProcessed(const Result& r) {
         attachTips();
         opening_ = false;
     }
+    showOriginal(r.path, r.originalKey);
     emit settled();
 }
 
-void PreviewController::takeOriginal(quint64 generation, const QString& key, const QImage& image) {
-    if (generation != generation_ || !shown_)
+void PreviewController::showOriginal(const std::string& path, const QString& key) {
+    if (key == originalKey_)
+        return;
+    for (auto it = originals_.begin(); it != originals_.end(); ++it) {
+        if (it->key != key)
+            continue;
+        const Original kept = *it;
+        originals_.erase(it);
+        originals_.push_front(kept);
+        originalRunner_->cancel();
+        originalKey_ = key;
+        preview_->original()->setImage(kept.image, true);
+        return;
+    }
+    ++originalDecodes_;
+    originalRunner_->request([this, path, key](std::stop_token) {
+        QImage image = decodeOriginal(path);
+        return PreviewRunner::Delivery([this, key, image] { takeOriginal(key, image); });
+    });
+}
+
+void PreviewController::takeOriginal(const QString& key, const QImage& image) {
+    if (!shown_)
         return;
     originalKey_ = key;
-    if (image.isNull())
+    if (image.isNull()) {
         preview_->original()->clear(QStringLiteral("原图无法在屏幕上显示"));
-    else
-        preview_->original()->setImage(image, true);
+        return;
+    }
+    keepOriginal(key, image);
+    preview_->original()->setImage(image, true);
+}
+
+void PreviewController::keepOriginal(const QString& key, const QImage& image) {
+    originals_.push_front({key, image});
+    qint64 pixels = 0;
+    std::size_t kept = 0;
+    for (const Original& o : originals_) {
+        const qint64 more = qint64(o.image.width()) * o.image.height();
+        if (kept > 0 && (kept == kKeptOriginals || pixels + more > kKeptOriginalPixels))
+            break;
+        pixels += more;
+        ++kept;
+    }
+    originals_.resize(kept);
+}
+
+void PreviewController::dropForRun() {
+    // A run may change the pictures: what was being made for the preview is no
+    // longer wanted. The end of the run refreshes an open preview.
+    processedRunner_->cancel();
+    originalRunner_->cancel();
+    setBusy(false);
+    if (opening_ && !shown_) {
+        index_ = -1;
+        releaseButton();
+    }
+    opening_ = false;
 }
 
 void PreviewController::screenDecoderFailed(std::size_t bytes) {
@@ -336,13 +404,13 @@ void PreviewController::showPanel() {
 }
 
 void PreviewController::close() {
-    ++generation_;
-    pending_ = 0;
-    worker_.dropWaiting();
+    processedRunner_->cancel();
+    originalRunner_->cancel();
     setBusy(false);
     opening_ = false;
     index_ = -1;
     originalKey_.clear();
+    originals_.clear();
     if (shown_) {
         shown_ = false;
         preview_->hide();

@@ -3,18 +3,21 @@
 // listed picture as it is and as the current settings make it, side by side.
 // The picture goes through the same pipeline a run uses, on a worker of its
 // own; each request supersedes the one before it, results come back as values
-// and a result that is no longer the newest is dropped. The GUI thread never
-// waits: while a picture is in the making the previous one stays on screen.
+// and a result that is no longer the newest is dropped, as is one that arrives
+// after a batch run started. The GUI thread never waits: while a picture is in
+// the making the previous one stays on screen. The original's pane is decoded
+// on a second worker once the processed picture is shown, so stepping on never
+// waits for a full-size decode.
 
 #include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "services/latest_job_worker.h"
 
 class QLabel;
 class QKeyEvent;
@@ -25,7 +28,9 @@ class MainWindow;
 class PictureCanvas;
 class PictureList;
 class PictureViewer;
+class PreviewRunner;
 class SettingsPanel;
+class TextOverlayCache;
 
 // The main window's title while the preview shows `fileName` with `count`
 // pictures listed (the key hint only when there is somewhere to step to).
@@ -86,8 +91,15 @@ public:
     bool handleKey(QWidget* target, QKeyEvent* key);
 
     bool shown() const { return shown_; }
-    bool waiting() const { return pending_ != 0; }
+    // The processed picture is on its way.
+    bool waiting() const;
+    // The original's pane is on its way.
+    bool originalWaiting() const;
     int index() const { return index_; }
+    // How many originals were decoded for the screen (the rest came from memory).
+    int originalDecodes() const { return originalDecodes_; }
+    // How many text overlays the preview drew (the rest came from memory).
+    int textOverlaysDrawn() const;
 
 signals:
     // A result (or a refusal) has been taken in; for tests and the desktop flows.
@@ -95,9 +107,18 @@ signals:
 
 private:
     struct Result;
+    // The originals decoded for the screen, newest first, keyed by file and
+    // version: stepping back and forth decodes each picture once.
+    struct Original {
+        QString key;
+        QImage image;
+    };
     void request(bool toggle);
     void takeProcessed(const Result& r);
-    void takeOriginal(quint64 generation, const QString& key, const QImage& image);
+    void showOriginal(const std::string& path, const QString& key);
+    void takeOriginal(const QString& key, const QImage& image);
+    void keepOriginal(const QString& key, const QImage& image);
+    void dropForRun();
     void screenDecoderFailed(std::size_t bytes);
     void showPanel();
     void releaseButton();
@@ -112,12 +133,14 @@ private:
     std::vector<QPointer<QWidget>> otherFields_;
     std::vector<std::pair<QPointer<QWidget>, QString>> savedTips_;
     int index_ = -1;
-    quint64 generation_ = 0;
-    quint64 pending_ = 0;  // the generation awaited, 0 when none
     bool shown_ = false;
     bool opening_ = false;
-    QString originalKey_;
-    LatestJobWorker worker_;  // last: joined before the rest goes
+    QString originalKey_;  // the original on screen
+    std::deque<Original> originals_;
+    int originalDecodes_ = 0;
+    std::shared_ptr<TextOverlayCache> overlays_;
+    PreviewRunner* processedRunner_;
+    PreviewRunner* originalRunner_;
 };
 
 // Puts the preview over the list's place and wires the command, the refresh

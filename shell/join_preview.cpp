@@ -59,6 +59,11 @@ JoinPreviewController::JoinPreviewController(JoinToolWindow& window)
       pane_(window.previewPane()),
       runner_(new PreviewRunner(this)) {
     pane_->installEventFilter(this);
+    // A preview still in the making when a run starts is not shown.
+    connect(&window, &ToolWindow::runStarted, this, [this] {
+        runner_->cancel();
+        pane_->unsetCursor();
+    });
     pane_->viewport()->installEventFilter(this);
     window.installEventFilter(this);
     // The changes the window does not already follow.

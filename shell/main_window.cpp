@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "batch/preview_render.h"
 #include "core/prefs/cmyk_profile_choice.h"
 #include "core/settings/collect_settings.h"
 #include "core/settings/panel_state.h"
@@ -424,14 +425,18 @@ void MainWindow::setSettingsCollector(SettingsCollector collector) {
     collector_ = std::move(collector);
 }
 
-std::optional<ProcessingSetup> MainWindow::collectSettingsNow() {
+std::optional<ProcessingSetup> MainWindow::collectSettingsNow(CollectFor purpose) {
     if (collector_)
-        return collector_();
+        return collector_(purpose);
     // Until the panel is in place the record is what there is to check.
     DesktopProcessing& p = state_.processing;
     if (!p.services)
         return std::nullopt;
     SettingsPanelState panel = panelStateFor(p.record);
+    if (purpose == CollectFor::Preview) {
+        PreviewCollectServices services(*p.services);
+        return collectSettings(p.record, panel, *channel_, services, p.profiles);
+    }
     return collectSettings(p.record, panel, *channel_, *p.services, p.profiles);
 }
 
@@ -483,7 +488,9 @@ void MainWindow::startBatch() {
     if (!session_->start(std::move(items), started->options, pipelineContextFor(started->setup))) {
         userChannel().showMessage("启动线程失败", "错误", MessageIcon::Error);
         QCoreApplication::exit(-1);
+        return;
     }
+    emit runStarted();
 }
 
 void MainWindow::endBatch(bool stopped) {

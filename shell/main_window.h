@@ -113,10 +113,12 @@ public:
     void showHelpAt(QWidget* control, QPoint globalPointer);
 
     // How the current options are validated into a setup (the settings panel's
-    // collection); without one the stored record is checked.
-    using SettingsCollector = std::function<std::optional<ProcessingSetup>()>;
+    // collection); without one the stored record is checked. For a preview the
+    // text overlay is left for the preview's worker to draw.
+    enum class CollectFor { Run, Preview };
+    using SettingsCollector = std::function<std::optional<ProcessingSetup>(CollectFor)>;
     void setSettingsCollector(SettingsCollector collector);
-    std::optional<ProcessingSetup> collectSettingsNow();
+    std::optional<ProcessingSetup> collectSettingsNow(CollectFor purpose = CollectFor::Run);
 
     // Where a batch run takes its pictures and output choices from (the picture
     // list, the settings panel's output block) and gives the output mode back.

@@ -7,6 +7,7 @@
 #include "batch/viewer_copy.h"
 #include "services/user_channel.h"
 #include "shell/picture_canvas.h"
+#include "shell/preview_runner.h"
 
 namespace rz {
 namespace {
@@ -20,7 +21,7 @@ QString viewerDecodeFailureText() {
 }
 
 PictureViewer::PictureViewer(UserChannel& channel, QWidget* parent)
-    : QMainWindow(parent), channel_(channel) {
+    : QMainWindow(parent), channel_(channel), runner_(new PreviewRunner(this)) {
     setWindowTitle(QStringLiteral("查看图片"));
     setObjectName(QStringLiteral("pictureViewer"));
     canvas_ = new PictureCanvas(this);
@@ -29,13 +30,18 @@ PictureViewer::PictureViewer(UserChannel& channel, QWidget* parent)
     resize(760, 580);
 }
 
-PictureViewer::~PictureViewer() = default;
+PictureViewer::~PictureViewer() {
+    // The worker goes first: nothing it delivers may meet a half-gone window.
+    delete runner_;
+}
+
+bool PictureViewer::waiting() const {
+    return runner_->waiting();
+}
 
 void PictureViewer::showInViewer(const QString& path, const QString& title) {
-    const quint64 generation = ++generation_;
-    pending_ = generation;
     const std::string file = path.toStdString();
-    worker_.post([this, generation, file, title](std::stop_token stop) {
+    runner_->request([this, file, title](std::stop_token) {
         // The screen shows RGB JPEG files as they are and everything else
         // through a JPEG copy, made here in memory.
         bool asIs = false;
@@ -59,20 +65,12 @@ void PictureViewer::showInViewer(const QString& path, const QString& title) {
             else if (!image.loadFromData(encoded))
                 outcome = Undecodable;
         }
-        if (stop.stop_requested())
-            return;
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, outcome, image, title] { take(generation, outcome, image, title); },
-            Qt::QueuedConnection);
+        return PreviewRunner::Delivery(
+            [this, outcome, image, title] { take(outcome, image, title); });
     });
 }
 
-void PictureViewer::take(quint64 generation, int outcome, const QImage& image,
-                         const QString& title) {
-    if (generation != generation_)
-        return;
-    pending_ = 0;
+void PictureViewer::take(int outcome, const QImage& image, const QString& title) {
     if (outcome == Unreadable) {
         canvas_->clear();
     } else if (outcome == Undecodable) {
@@ -100,9 +98,7 @@ void PictureViewer::keyPressEvent(QKeyEvent* event) {
 
 void PictureViewer::closeEvent(QCloseEvent* event) {
     // Closing only hides: the window is kept for the next picture.
-    ++generation_;
-    pending_ = 0;
-    worker_.dropWaiting();
+    runner_->cancel();
     canvas_->clear();
     hide();
     event->ignore();

@@ -7,11 +7,10 @@
 #include <QImage>
 #include <QMainWindow>
 
-#include "services/latest_job_worker.h"
-
 namespace rz {
 
 class PictureCanvas;
+class PreviewRunner;
 class UserChannel;
 
 // The message of a picture the screen cannot decode.
@@ -27,7 +26,7 @@ public:
     // itself) under the title `title`.
     void showInViewer(const QString& path, const QString& title);
     PictureCanvas* canvas() const { return canvas_; }
-    bool waiting() const { return pending_ != 0; }
+    bool waiting() const;
 
 signals:
     // A picture was shown or refused; for tests and the desktop flows.
@@ -38,13 +37,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void take(quint64 generation, int outcome, const QImage& image, const QString& title);
+    void take(int outcome, const QImage& image, const QString& title);
 
     UserChannel& channel_;
     PictureCanvas* canvas_;
-    quint64 generation_ = 0;
-    quint64 pending_ = 0;
-    LatestJobWorker worker_;  // last: joined before the rest goes
+    PreviewRunner* runner_;
 };
 
 }  // namespace rz

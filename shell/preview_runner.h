@@ -1,8 +1,11 @@
 #pragma once
-// Makes tool previews on a worker of their own. Each request supersedes the one
-// before it: a request still waiting is replaced, and the result of one that
-// is no longer the newest is thrown away on arrival, so typing into a field
-// never queues a backlog of previews. The window's thread never waits.
+// Makes previews on a worker of their own: the effect preview and its
+// original's pane, the picture viewer, the crop and join previews. Each request
+// supersedes the one before it: a request still waiting is replaced, and the
+// result of one that is no longer the newest is thrown away on arrival, so
+// typing into a field never queues a backlog of previews. The window's thread
+// never waits; the work never touches a widget, it hands back what to do on
+// the window's thread.
 
 #include <QObject>
 #include <functional>

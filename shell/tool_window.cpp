@@ -362,6 +362,7 @@ bool ToolWindow::startRun(long total, RunWork work) {
         // Without a worker the program cannot do what it is for.
         std::exit(-1);
     }
+    emit runStarted();
     return true;
 }
 

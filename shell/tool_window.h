@@ -124,6 +124,8 @@ public:
     void setWorkers(int workers) { workers_ = workers; }
 
 signals:
+    // A run began: previews still in the making are no longer wanted.
+    void runStarted();
     // A run is over and its end sequence has been shown.
     void runEnded();
 

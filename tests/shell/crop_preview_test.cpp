@@ -151,5 +151,19 @@ TEST_F(CropPreviewWindow, NoPreviewWithoutPictures) {
     EXPECT_TRUE(channel.eventsOf(ChannelEvent::Kind::Message).empty());
 }
 
+TEST_F(CropPreviewWindow, APreviewArrivingAfterARunStartedIsNotShown) {
+    writePicture("a.png", 120, 80);
+    window.chooseSource(qs(dir.path()));
+    settle();
+    ASSERT_EQ(part(1), QStringLiteral("裁剪后图片尺寸: 120 x 80"));
+    setWidth("50");
+    emit window.runStarted();
+    EXPECT_FALSE(window.preview()->waiting());
+    EXPECT_FALSE(window.previewPane()->testAttribute(Qt::WA_SetCursor));
+    EXPECT_FALSE(QTest::qWaitFor(
+        [&] { return part(1) == QStringLiteral("裁剪后图片尺寸: 50 x 80"); }, 1000));
+    EXPECT_EQ(window.previewPane()->image().size(), QSize(120, 80));
+}
+
 }  // namespace
 }  // namespace rz

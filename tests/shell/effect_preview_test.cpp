@@ -96,13 +96,14 @@ protected:
         attachPictureList(window, *list);
         preview = new PreviewController(window, *list, &window);
         window.setCommandHandler(cmd::Preview, [this] { preview->toggle(); });
-        window.setSettingsCollector([this]() -> std::optional<ProcessingSetup> {
-            if (refuse)
-                return std::nullopt;
-            ProcessingSetup setup;
-            setup.settings = settings;
-            return setup;
-        });
+        window.setSettingsCollector(
+            [this](MainWindow::CollectFor) -> std::optional<ProcessingSetup> {
+                if (refuse)
+                    return std::nullopt;
+                ProcessingSetup setup;
+                setup.settings = settings;
+                return setup;
+            });
         window.resize(1300, 800);
         window.show();
     }
@@ -259,6 +260,68 @@ TEST_F(PreviewTest, OnePictureOnlySoundsTheBellAndTheKeysFollowTheFocus) {
     EXPECT_TRUE(preview->shown());
     EXPECT_TRUE(preview->handleKey(preview->widget()->processed(), &esc));
     EXPECT_FALSE(preview->shown());
+}
+
+TEST_F(PreviewTest, EachOriginalIsDecodedOncePerVersionOfItsFile) {
+    const std::string a = picture("a.png", 300, 200, "#ff0000");
+    addAndSelectFirst({a, picture("b.png", 240, 160, "#0000ff")});
+    auto originalShown = [&](QSize size) {
+        return QTest::qWaitFor(
+            [&] {
+                return !preview->originalWaiting() &&
+                       preview->widget()->original()->image().size() == size;
+            },
+            20000);
+    };
+    window.runCommand(cmd::Preview);
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(originalShown(QSize(300, 200)));
+    preview->step(true);
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(originalShown(QSize(240, 160)));
+    EXPECT_EQ(preview->originalDecodes(), 2);
+
+    // Back and forth again and a refresh: nothing decoded, shown at once.
+    for (bool forward : {true, false, true}) {
+        preview->step(forward);
+        ASSERT_TRUE(settle());
+        EXPECT_FALSE(preview->originalWaiting());
+    }
+    preview->refreshIfShown();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(preview->widget()->original()->image().size(), QSize(300, 200));
+    EXPECT_EQ(preview->originalDecodes(), 2);
+
+    // The file changed on disk (an overwrite run): decoded again.
+    test::writeTestFile(a, test::solidPictureBytes(320, 210, "#00ff00", "PNG"));
+    preview->refreshIfShown();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(originalShown(QSize(320, 210)));
+    EXPECT_EQ(preview->originalDecodes(), 3);
+}
+
+TEST_F(PreviewTest, APictureArrivingAfterARunStartedIsNotShown) {
+    resizeToWidth(100);
+    addAndSelectFirst(
+        {picture("a.png", 300, 200, "#ff0000"), picture("b.png", 400, 100, "#0000ff")});
+    // Opening: the button is released and nothing opens.
+    window.runCommand(cmd::Preview);
+    emit window.runStarted();
+    EXPECT_FALSE(preview->waiting());
+    EXPECT_FALSE(button()->isChecked());
+    EXPECT_FALSE(QTest::qWaitFor([&] { return preview->shown(); }, 1000));
+
+    // Open: the step in the making is dropped, the picture shown stays.
+    window.runCommand(cmd::Preview);
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(preview->shown());
+    preview->step(true);
+    emit window.runStarted();
+    EXPECT_FALSE(preview->waiting());
+    EXPECT_FALSE(QTest::qWaitFor(
+        [&] { return window.windowTitle() == previewTitle(2, QStringLiteral("b.png")); }, 1000));
+    EXPECT_EQ(preview->widget()->processed()->image().size(), QSize(100, 67));
+    EXPECT_TRUE(button()->isChecked());
 }
 
 TEST(PictureViewerWindow, ShowsThePictureAtItsSizeAndKeepsTheWindowForLater) {
