@@ -54,21 +54,35 @@ Photos& photos() {
 
 void BM_CropPreview12Mp(benchmark::State& state) {
     static const std::string path = photos().write("photo.jpg", 4000, 3000, "7");
+    // A 16 : 9 cut out of the 4 : 3 photo, the width changing by ten pixels
+    // from one preview to the next.
     rz::CropPreviewOutput output;
-    output.settings.mode = 2;  // 16 : 9 out of 4 : 3
-    output.settings.ratioWidth = "16";
-    output.settings.ratioHeight = "9";
+    output.settings.mode = 0;
+    output.settings.fixedHeight = "2250";
+    rz::CropPreviewSources sources;
+    if (state.range(0))
+        rz::renderCropPreview(path, output, sources);
+    int width = 4000;
     for (auto _ : state) {
-        std::optional<rz::CropPreviewPicture> p = rz::renderCropPreview(path, output);
+        output.settings.fixedWidth = std::to_string(width);
+        width = width == 4000 ? 3990 : 4000;
+        std::optional<rz::CropPreviewPicture> p = state.range(0)
+                                                      ? rz::renderCropPreview(path, output, sources)
+                                                      : rz::renderCropPreview(path, output);
         std::string error;
-        std::optional<std::string> jpeg =
-            p ? rz::paneJpeg(p->picture.get(), rz::kCropPaneQuality, error) : std::nullopt;
-        benchmark::DoNotOptimize(jpeg);
-        if (!jpeg)
+        const bool shown = p && rz::throughPaneJpeg(p->picture, rz::kCropPaneQuality, error);
+        benchmark::DoNotOptimize(p);
+        if (!shown)
             state.SkipWithError("no preview");
     }
 }
-BENCHMARK(BM_CropPreview12Mp)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 0: a picture not read before (a step to the next picture); 1: a changed field.
+BENCHMARK(BM_CropPreview12Mp)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // Ten photos of `state.range(0)` x 3/4 of it, stacked at the first one's width.
 void BM_JoinPreviewTenPhotos(benchmark::State& state) {
@@ -81,9 +95,9 @@ void BM_JoinPreviewTenPhotos(benchmark::State& state) {
     rz::JoinSettings settings;
     for (auto _ : state) {
         rz::JoinPreviewPicture p = rz::makeJoinPreview({}, paths, true, 0, 0, settings);
-        rz::JoinPane pane = rz::joinPaneJpeg(p.picture.get(), settings);
+        rz::JoinPane pane = rz::joinPane(p.picture.get(), settings);
         benchmark::DoNotOptimize(pane);
-        if (!pane.jpeg)
+        if (!pane.shown)
             state.SkipWithError("no preview");
     }
 }
@@ -91,6 +105,7 @@ BENCHMARK(BM_JoinPreviewTenPhotos)
     ->Arg(1600)
     ->Arg(4000)
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 }  // namespace

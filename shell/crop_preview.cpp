@@ -2,18 +2,14 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QKeyEvent>
 #include <QLabel>
 #include <algorithm>
 #include <memory>
 
-#include "net/reports.h"
 #include "services/ascii_text.h"
-#include "services/product_site.h"
 #include "shell/crop_tool_window.h"
-#include "shell/effect_preview.h"
 #include "shell/picture_canvas.h"
-#include "shell/preview_runner.h"
+#include "shell/tool_preview_requests.h"
 #include "shell/utf8_text.h"
 #include "tools/crop/crop_preview.h"
 #include "tools/tool_preview.h"
@@ -22,15 +18,10 @@ namespace rz {
 namespace {
 
 // What the worker hands back.
-struct CropPreviewResult {
-    bool found = false;
-    int index = 0;
-    std::string path;
-    long originalWidth = 0, originalHeight = 0, croppedWidth = 0, croppedHeight = 0;
-    bool png8Failed = false;
-    std::string encodeError;  // the pane's JPEG could not be made
-    std::size_t bytes = 0;
-    QImage image;  // null when the screen could not decode the bytes
+struct CropPreviewAnswer {
+    std::optional<CropPreviewPicture> made;
+    std::string paneError;  // the pane's picture could not be made
+    QImage image;
 };
 
 QImage whiteDot() {
@@ -45,32 +36,29 @@ CropPreviewController::CropPreviewController(CropToolWindow& window)
     : QObject(&window),
       window_(window),
       pane_(window.previewPane()),
-      runner_(new PreviewRunner(this)) {
+      sources_(std::make_shared<CropPreviewSources>()),
+      requests_(new ToolPreviewRequests(window, window.previewPane(),
+                                        [this](bool forward) { step(forward); })) {
     connect(&window, &CropToolWindow::cropSettingsChanged, this, &CropPreviewController::refresh);
-    // A preview still in the making when a run starts is not shown.
-    connect(&window, &ToolWindow::runStarted, this, [this] {
-        runner_->cancel();
-        pane_->unsetCursor();
-    });
-    pane_->installEventFilter(this);
-    pane_->viewport()->installEventFilter(this);
-    window.installEventFilter(this);
 }
 
 CropPreviewController::~CropPreviewController() = default;
 
 bool CropPreviewController::waiting() const {
-    return runner_->waiting();
+    return requests_->waiting();
+}
+
+PreviewRunner* CropPreviewController::runner() const {
+    return requests_->runner();
 }
 
 void CropPreviewController::reset() {
-    runner_->cancel();
+    requests_->drop();
     list_.clear();
     listKey_.clear();
     shownPath_.clear();
     index_ = 0;
     pane_->clear();
-    pane_->unsetCursor();
 }
 
 void CropPreviewController::rebuildList() {
@@ -126,10 +114,9 @@ void CropPreviewController::step(bool forward) {
 
 void CropPreviewController::make(int direction) {
     if (list_.empty()) {
-        runner_->cancel();
+        requests_->drop();
         shownPath_.clear();
         pane_->clear();
-        pane_->unsetCursor();
         window_.statusPart(0)->setText(QStringLiteral("就绪..."));
         window_.statusPart(1)->clear();
         window_.statusPart(2)->clear();
@@ -143,110 +130,48 @@ void CropPreviewController::make(int direction) {
     const bool listMode = form.settings.sourceType == 1;
     const std::string folder = form.sourceFolder;
 
-    window_.statusPart(1)->setText(QString::fromUtf8(kCropMakingPreview));
-    pane_->setCursor(Qt::BusyCursor);
-    auto work = [list = list_, current = index_, direction,
-                 output](std::stop_token) -> std::shared_ptr<CropPreviewResult> {
-        auto r = std::make_shared<CropPreviewResult>();
-        std::optional<CropPreviewPicture> p = makeCropPreview(list, current, direction, output);
-        if (!p)
-            return r;
-        r->found = true;
-        r->index = p->index;
-        r->path = p->path;
-        r->originalWidth = p->originalWidth;
-        r->originalHeight = p->originalHeight;
-        r->croppedWidth = p->croppedWidth;
-        r->croppedHeight = p->croppedHeight;
-        r->png8Failed = p->png8Failed;
-        std::optional<std::string> jpeg =
-            paneJpeg(p->picture.get(), kCropPaneQuality, r->encodeError);
-        if (!jpeg)
-            return r;
-        r->bytes = jpeg->size();
-        r->image.loadFromData(reinterpret_cast<const uchar*>(jpeg->data()),
-                              static_cast<qsizetype>(jpeg->size()), "JPEG");
-        return r;
+    std::function<CropPreviewAnswer()> work = [list = list_, current = index_, direction, output,
+                                               sources = sources_] {
+        CropPreviewAnswer a;
+        a.made = makeCropPreview(list, current, direction, output, *sources);
+        if (a.made && throughPaneJpeg(a.made->picture, kCropPaneQuality, a.paneError))
+            a.image = paneImage(a.made->picture);
+        if (a.made)
+            a.made->picture = {};
+        return a;
     };
-    const bool posted = runner_->request([this, work, listMode, folder](std::stop_token stop) {
-        std::shared_ptr<CropPreviewResult> r = work(stop);
-        return PreviewRunner::Delivery([this, r, listMode, folder] {
-            pane_->unsetCursor();
-            UserChannel& channel = window_.channel();
-            if (!r->found) {
-                shownPath_.clear();
-                pane_->setImage(whiteDot(), false);
-                window_.statusPart(1)->clear();
-                channel.showMessage(listMode ? std::string(kCropNoPicture)
-                                             : formatText(kCropNoPictureInFolder, folder.c_str()),
-                                    "预览", MessageIcon::Warning);
-                return;
-            }
-            index_ = r->index;
-            shownPath_ = r->path;
-            window_.statusPart(0)->setText(QString::asprintf(
-                kCropOriginalSize, int(r->originalWidth), int(r->originalHeight)));
-            window_.statusPart(1)->setText(
-                QString::asprintf(kCropCroppedSize, int(r->croppedWidth), int(r->croppedHeight)));
-            window_.statusPart(2)->setText(QStringLiteral("图片: ") + qs(r->path));
-            if (r->png8Failed)
-                channel.showMessage(formatText(kCropPng8PreviewFailed, r->path.c_str()), "预览",
-                                    MessageIcon::Error);
-            if (!r->encodeError.empty() || r->bytes == 0) {
-                pane_->clear();
-                channel.showMessage(
-                    formatText("生成预览图片时发生错误：\n\n%s\n\n请检查内存或硬盘空间是否用完。",
-                               r->encodeError.c_str()),
-                    "错误", MessageIcon::Error);
-                return;
-            }
-            if (r->image.isNull()) {
-                // Ending the program here would throw away the user's settings
-                // for one picture the screen cannot show: say so, leave the
-                // pane empty and go on.
-                const QString text = screenDecodeFailureText(r->bytes);
-                reportError("loadPictureFromMW_crop", text.toStdString());
-                pane_->clear();
-                channel.showMessage(text.toStdString(), "错误", MessageIcon::Error);
-                channel.openWebPage(productSiteForMessages());
-                return;
-            }
-            pane_->setImage(r->image, true);
-        });
-    });
-    if (!posted) {
-        pane_->unsetCursor();
-        window_.channel().showMessage("启动线程失败", "提示", MessageIcon::Error);
-    }
-}
-
-bool CropPreviewController::arrowKey(QKeyEvent* key) {
-    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-        return false;
-    switch (key->key()) {
-        case Qt::Key_Left:
-        case Qt::Key_Up:
-            step(false);
-            return true;
-        case Qt::Key_Right:
-        case Qt::Key_Down:
-            step(true);
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool CropPreviewController::eventFilter(QObject* watched, QEvent* event) {
-    // The pane would scroll with the arrow keys; here they step through the
-    // pictures, in the pane and in the window alike.
-    if (event->type() == QEvent::KeyPress &&
-        (watched == pane_ || watched == pane_->viewport() || watched == &window_))
-        if (arrowKey(static_cast<QKeyEvent*>(event)))
-            return true;
-    if (event->type() == QEvent::MouseButtonPress && watched == pane_->viewport())
-        pane_->setFocus(Qt::MouseFocusReason);
-    return QObject::eventFilter(watched, event);
+    std::function<void(CropPreviewAnswer&)> show = [this, listMode, folder](CropPreviewAnswer& a) {
+        UserChannel& channel = window_.channel();
+        if (!a.made) {
+            shownPath_.clear();
+            pane_->setImage(whiteDot(), false);
+            window_.statusPart(1)->clear();
+            channel.showMessage(listMode ? std::string(kCropNoPicture)
+                                         : formatText(kCropNoPictureInFolder, folder.c_str()),
+                                "预览", MessageIcon::Warning);
+            return;
+        }
+        const CropPreviewPicture& p = *a.made;
+        index_ = p.index;
+        shownPath_ = p.path;
+        window_.statusPart(0)->setText(
+            QString::asprintf(kCropOriginalSize, int(p.originalWidth), int(p.originalHeight)));
+        window_.statusPart(1)->setText(
+            QString::asprintf(kCropCroppedSize, int(p.croppedWidth), int(p.croppedHeight)));
+        window_.statusPart(2)->setText(QStringLiteral("图片: ") + qs(p.path));
+        if (p.png8Failed)
+            channel.showMessage(formatText(kCropPng8PreviewFailed, p.path.c_str()), "预览",
+                                MessageIcon::Error);
+        if (a.image.isNull()) {
+            // The reason when the pane's JPEG failed; otherwise no memory was
+            // left for the screen's copy.
+            requests_->paneFailed(a.paneError.empty() ? "out of memory" : a.paneError);
+            return;
+        }
+        pane_->setImage(a.image, true);
+    };
+    requests_->request(std::move(work), std::move(show));
+    requests_->busyStatus(window_.statusPart(1), QString::fromUtf8(kCropMakingPreview));
 }
 
 }  // namespace rz

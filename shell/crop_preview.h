@@ -6,16 +6,17 @@
 // is busy.
 
 #include <QObject>
+#include <memory>
 #include <string>
 #include <vector>
 
-class QKeyEvent;
-
 namespace rz {
 
+class CropPreviewSources;
 class CropToolWindow;
 class PictureCanvas;
 class PreviewRunner;
+class ToolPreviewRequests;
 
 class CropPreviewController : public QObject {
     Q_OBJECT
@@ -34,14 +35,11 @@ public:
     const std::vector<std::string>& previewList() const { return list_; }
     int index() const { return index_; }
     bool waiting() const;
-    PreviewRunner* runner() const { return runner_; }
-
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    PreviewRunner* runner() const;
 
 private:
     void rebuildList();
     void make(int direction);
-    bool arrowKey(QKeyEvent* key);
 
     CropToolWindow& window_;
     PictureCanvas* pane_;
@@ -49,7 +47,9 @@ private:
     std::string listKey_;
     std::string shownPath_;
     int index_ = 0;
-    PreviewRunner* runner_;
+    // The picture last read, shared with the worker that cuts copies of it.
+    std::shared_ptr<CropPreviewSources> sources_;
+    ToolPreviewRequests* requests_;
 };
 
 }  // namespace rz

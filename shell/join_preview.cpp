@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -12,13 +11,10 @@
 #include <QSlider>
 #include <memory>
 
-#include "net/reports.h"
 #include "services/ascii_text.h"
-#include "services/product_site.h"
-#include "shell/effect_preview.h"
 #include "shell/join_tool_window.h"
 #include "shell/picture_canvas.h"
-#include "shell/preview_runner.h"
+#include "shell/tool_preview_requests.h"
 #include "shell/utf8_text.h"
 #include "tools/join/join_preview.h"
 #include "tools/join/join_run.h"
@@ -27,12 +23,13 @@
 namespace rz {
 namespace {
 
-struct JoinPreviewResult {
+struct JoinPreviewAnswer {
     bool found = false;
     int index = 0;
     long width = 0, height = 0;
     bool png8Failed = false;
-    JoinPane pane;
+    std::string error;
+    std::string notice;
     QImage image;
 };
 
@@ -57,15 +54,8 @@ JoinPreviewController::JoinPreviewController(JoinToolWindow& window)
     : QObject(&window),
       window_(window),
       pane_(window.previewPane()),
-      runner_(new PreviewRunner(this)) {
-    pane_->installEventFilter(this);
-    // A preview still in the making when a run starts is not shown.
-    connect(&window, &ToolWindow::runStarted, this, [this] {
-        runner_->cancel();
-        pane_->unsetCursor();
-    });
-    pane_->viewport()->installEventFilter(this);
-    window.installEventFilter(this);
+      requests_(new ToolPreviewRequests(window, window.previewPane(),
+                                        [this](bool forward) { step(forward); })) {
     // The changes the window does not already follow.
     OutputFormatRow* format = window.outputFormat();
     connect(format, &OutputFormatRow::formatChanged, this, &JoinPreviewController::refresh);
@@ -83,6 +73,10 @@ JoinPreviewController::JoinPreviewController(JoinToolWindow& window)
 }
 
 JoinPreviewController::~JoinPreviewController() = default;
+
+PreviewRunner* JoinPreviewController::runner() const {
+    return requests_->runner();
+}
 
 void JoinPreviewController::setStatus(const QString& first, const QString& second) {
     window_.statusPart(0)->setText(first);
@@ -115,8 +109,7 @@ void JoinPreviewController::make(int direction) {
         groups_ = groupsOf_.empty() ? std::vector<std::string>{} : joinGroupFolders(groupsOf_);
     }
     if ((!listMode && groups_.empty()) || (listMode && form.pictureList.size() < 2)) {
-        runner_->cancel();
-        pane_->unsetCursor();
+        requests_->drop();
         setStatus(QStringLiteral("就绪..."), {});
         pane_->clear();
         return;
@@ -124,94 +117,59 @@ void JoinPreviewController::make(int direction) {
     if (listMode)
         window_.statusPart(1)->clear();
     if (form.settings.previewOff) {
-        runner_->cancel();
-        pane_->unsetCursor();
+        requests_->drop();
         setStatus(QStringLiteral("就绪..."), {});
         pane_->setImage(joinPlaceholderPicture(), false);
         return;
     }
-    window_.statusPart(0)->setText(QString::fromUtf8(kJoinMakingPreview));
-    pane_->setCursor(Qt::BusyCursor);
-    auto work = [groups = groups_, pictures = form.pictureList, listMode, current = index_,
-                 direction, settings = form.settings] {
-        auto r = std::make_shared<JoinPreviewResult>();
+    std::function<JoinPreviewAnswer()> work = [groups = groups_, pictures = form.pictureList,
+                                               listMode, current = index_, direction,
+                                               settings = form.settings] {
+        JoinPreviewAnswer a;
         JoinPreviewPicture p =
             makeJoinPreview(groups, pictures, listMode, current, direction, settings);
-        r->found = p.found;
-        r->index = p.index;
-        r->png8Failed = p.png8Failed;
-        r->width = static_cast<long>(MagickGetImageWidth(p.picture.get()));
-        r->height = static_cast<long>(MagickGetImageHeight(p.picture.get()));
-        r->pane = joinPaneJpeg(p.picture.get(), settings);
-        if (r->pane.jpeg)
-            r->image.loadFromData(reinterpret_cast<const uchar*>(r->pane.jpeg->data()),
-                                  static_cast<qsizetype>(r->pane.jpeg->size()), "JPEG");
-        return r;
-    };
-    const bool posted = runner_->request([this, work, listMode](std::stop_token) {
-        std::shared_ptr<JoinPreviewResult> r = work();
-        return PreviewRunner::Delivery([this, r, listMode] {
-            pane_->unsetCursor();
-            UserChannel& channel = window_.channel();
-            std::string folder;
-            if (!listMode && r->index >= 0 && r->index < static_cast<int>(groups_.size())) {
-                index_ = r->index;
-                folder = groups_[static_cast<std::size_t>(r->index)];
-                window_.statusPart(1)->setText(qs(formatText(kJoinPreviewFolder, folder.c_str())));
-            }
-            if (r->png8Failed)
-                channel.showMessage(kJoinPng8PreviewFailed, "预览", MessageIcon::Error);
-            window_.statusPart(0)->setText(
-                QString::asprintf(kJoinPreviewSize, int(r->width), int(r->height)));
-            if (!r->pane.jpeg) {
-                pane_->clear();
-                channel.showMessage(r->pane.error, "错误", MessageIcon::Error);
-                return;
-            }
-            if (r->image.isNull()) {
-                const QString text = screenDecodeFailureText(r->pane.jpeg->size());
-                reportError("loadPictureFromMW_join", text.toStdString());
-                pane_->clear();
-                channel.showMessage(text.toStdString(), "错误", MessageIcon::Error);
-                channel.openWebPage(productSiteForMessages());
-                return;
-            }
-            pane_->setImage(r->image, true);
-            if (!r->pane.notice.empty())
-                channel.showMessage(r->pane.notice, "提示", MessageIcon::Information);
-            if (!listMode && !r->found)
-                channel.showMessage(formatText(kJoinNothingInFolder, folder.c_str()), "预览",
-                                    MessageIcon::Warning);
-        });
-    });
-    if (!posted) {
-        pane_->unsetCursor();
-        window_.channel().showMessage("启动线程失败", "提示", MessageIcon::Error);
-    }
-}
-
-bool JoinPreviewController::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress &&
-        (watched == pane_ || watched == pane_->viewport() || watched == &window_)) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            switch (key->key()) {
-                case Qt::Key_Left:
-                case Qt::Key_Up:
-                    step(false);
-                    return true;
-                case Qt::Key_Right:
-                case Qt::Key_Down:
-                    step(true);
-                    return true;
-                default:
-                    break;
-            }
+        a.found = p.found;
+        a.index = p.index;
+        a.png8Failed = p.png8Failed;
+        a.width = static_cast<long>(MagickGetImageWidth(p.picture.get()));
+        a.height = static_cast<long>(MagickGetImageHeight(p.picture.get()));
+        JoinPane pane = joinPane(p.picture.get(), settings);
+        p.picture.reset();
+        a.error = std::move(pane.error);
+        a.notice = std::move(pane.notice);
+        if (pane.shown) {
+            a.image = paneImage(*pane.shown);
+            if (a.image.isNull() && a.error.empty())
+                a.error = formatText(kPaneEncodeFailed, "out of memory");
         }
-    }
-    if (event->type() == QEvent::MouseButtonPress && watched == pane_->viewport())
-        pane_->setFocus(Qt::MouseFocusReason);
-    return QObject::eventFilter(watched, event);
+        return a;
+    };
+    std::function<void(JoinPreviewAnswer&)> show = [this, listMode](JoinPreviewAnswer& a) {
+        UserChannel& channel = window_.channel();
+        std::string folder;
+        if (!listMode && a.index >= 0 && a.index < static_cast<int>(groups_.size())) {
+            index_ = a.index;
+            folder = groups_[static_cast<std::size_t>(a.index)];
+            window_.statusPart(1)->setText(qs(formatText(kJoinPreviewFolder, folder.c_str())));
+        }
+        if (a.png8Failed)
+            channel.showMessage(kJoinPng8PreviewFailed, "预览", MessageIcon::Error);
+        window_.statusPart(0)->setText(
+            QString::asprintf(kJoinPreviewSize, int(a.width), int(a.height)));
+        if (!a.error.empty()) {
+            pane_->clear();
+            channel.showMessage(a.error, "错误", MessageIcon::Error);
+            return;
+        }
+        pane_->setImage(a.image, true);
+        if (!a.notice.empty())
+            channel.showMessage(a.notice, "提示", MessageIcon::Information);
+        if (!listMode && !a.found)
+            channel.showMessage(formatText(kJoinNothingInFolder, folder.c_str()), "预览",
+                                MessageIcon::Warning);
+    };
+    requests_->request(std::move(work), std::move(show));
+    requests_->busyStatus(window_.statusPart(0), QString::fromUtf8(kJoinMakingPreview));
 }
 
 }  // namespace rz

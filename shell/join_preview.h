@@ -10,13 +10,12 @@
 #include <string>
 #include <vector>
 
-class QKeyEvent;
-
 namespace rz {
 
 class JoinToolWindow;
 class PictureCanvas;
 class PreviewRunner;
+class ToolPreviewRequests;
 
 // The 279 x 75 picture shown while previews are off.
 QImage joinPlaceholderPicture();
@@ -36,9 +35,7 @@ public:
 
     const std::vector<std::string>& groups() const { return groups_; }
     int index() const { return index_; }
-    PreviewRunner* runner() const { return runner_; }
-
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    PreviewRunner* runner() const;
 
 private:
     void make(int direction);
@@ -49,7 +46,7 @@ private:
     std::vector<std::string> groups_;
     std::string groupsOf_;  // the source folder the groups were made from
     int index_ = 0;
-    PreviewRunner* runner_;
+    ToolPreviewRequests* requests_;
 };
 
 }  // namespace rz

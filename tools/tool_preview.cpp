@@ -104,19 +104,33 @@ int stepPreviewIndex(int index, int count, bool forward) {
     return forward ? (index + 1) % count : (index + count - 1) % count;
 }
 
-std::optional<std::string> paneJpeg(MagickWand* picture, int quality, std::string& error) {
+RgbPixels exportRgb(MagickWand* picture) {
     if (isCmyk(picture))
         makeSrgb(picture);
-    MagickSetImageFormat(picture, "JPEG");
-    MagickSetImageCompression(picture, JPEGCompression);
-    MagickSetImageCompressionQuality(picture, static_cast<size_t>(quality));
-    size_t length = 0;
-    MagickBlobPtr blob(MagickGetImageBlob(picture, &length));
-    if (!blob || length == 0) {
-        error = takeMagickException(picture);
-        return std::nullopt;
-    }
-    return std::string(reinterpret_cast<const char*>(blob.get()), length);
+    RgbPixels pixels;
+    pixels.width = static_cast<long>(MagickGetImageWidth(picture));
+    pixels.height = static_cast<long>(MagickGetImageHeight(picture));
+    pixels.bytes.resize(static_cast<std::size_t>(pixels.width * pixels.height * 3));
+    if (pixels.empty() || MagickExportImagePixels(picture, 0, 0, static_cast<size_t>(pixels.width),
+                                                  static_cast<size_t>(pixels.height), "RGB",
+                                                  CharPixel, pixels.bytes.data()) != MagickTrue)
+        return {};
+    return pixels;
+}
+
+void darkenForPreview(RgbPixels& pixels) {
+    // 60 % of 255 is 153 exactly, and of 65535 it is 153 x 257: lowering the
+    // 8-bit value gives the very pixels the library's 16-bit step would.
+    constexpr int kLowered = 153;
+    std::uint8_t table[256];
+    for (int v = 0; v < 256; ++v)
+        table[v] = static_cast<std::uint8_t>(v > kLowered ? v - kLowered : 0);
+    for (std::uint8_t& b : pixels.bytes)
+        b = table[b];
+}
+
+bool throughPaneJpeg(RgbPixels& pixels, int quality, std::string& error) {
+    return jpegRoundTrip(pixels, quality, error);
 }
 
 }  // namespace rz

@@ -7,9 +7,14 @@
 #include <optional>
 #include <string>
 
+#include "services/jpeg_codec.h"
 #include "services/magick_handles.h"
 
 namespace rz {
+
+// The error box when a pane's picture cannot be made, with the reason.
+inline constexpr const char* kPaneEncodeFailed =
+    "生成预览图片时发生错误：\n\n%s\n\n请检查内存或硬盘空间是否用完。";
 
 // The squares of the checker texture: 8 x 8 pixels, "#FFFFFF" in the top-left
 // corner, "#CCCCCC" beside it.
@@ -32,8 +37,16 @@ int searchPreviewEntry(int count, int current, int direction,
 // The step of an arrow key through a list of `count`, wrapping at both ends.
 int stepPreviewIndex(int index, int count, bool forward);
 
-// The pane's JPEG bytes of the picture at `quality` (a CMYK picture is turned
-// into sRGB first). On failure, nullopt and the library's text in `error`.
-std::optional<std::string> paneJpeg(MagickWand* picture, int quality, std::string& error);
+// The current image's 8-bit RGB pixels (a CMYK picture is turned into sRGB
+// first; an alpha channel is left out). Empty when the library refuses.
+RgbPixels exportRgb(MagickWand* picture);
+
+// Brightness -60 at contrast 0, as the image library does it: every channel
+// lowered by 60 % of its range, stopping at black.
+void darkenForPreview(RgbPixels& pixels);
+
+// The pixels as the pane shows them: through JPEG at `quality` and back. False
+// with the codec's text in `error`.
+bool throughPaneJpeg(RgbPixels& pixels, int quality, std::string& error);
 
 }  // namespace rz

@@ -12,13 +12,16 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "services/preferences_store.h"
 #include "shell/crop_preview.h"
 #include "shell/crop_tool_window.h"
 #include "shell/picture_canvas.h"
 #include "shell/preview_runner.h"
+#include "shell/tool_preview_requests.h"
 #include "support/picture_fixtures.h"
 #include "support/recording_channel.h"
 #include "support/temp_folder.h"
@@ -140,6 +143,42 @@ TEST_F(CropPreviewWindow, ABurstOfChangesShowsOnlyTheNewest) {
     // and the last one is the newest width.
     EXPECT_LT(settled.count(), 20);
     EXPECT_EQ(part(1), QStringLiteral("裁剪后图片尺寸: 200 x 200"));
+}
+
+TEST_F(CropPreviewWindow, APreviewAskedForBeforeARunStartedIsNeverShown) {
+    const std::string source = dir.file("src");
+    std::filesystem::create_directories(source);
+    test::writePicture(test::solidPicture(300, 200, "#3366CC").get(), source + "/a.png", "PNG");
+    window.chooseSource(qs(source));
+    settle();
+    ASSERT_EQ(part(1), QStringLiteral("裁剪后图片尺寸: 300 x 200"));
+
+    // The preview's work is held until the run has begun.
+    std::atomic<bool> release = false, worked = false;
+    bool shown = false;
+    ToolPreviewRequests requests(window, window.previewPane(), [](bool) {});
+    requests.request<int>(
+        [&] {
+            while (!release)
+                std::this_thread::yield();
+            worked = true;
+            return 1;
+        },
+        [&](int&) { shown = true; });
+    setWidth("50");  // the window's own preview, on its way as the run starts
+    QSignalSpy ended(&window, &ToolWindow::runEnded);
+    channel.queueAnswer(MessageAnswer::No);  // the end question
+    window.start();
+    ASSERT_TRUE(window.running());
+    release = true;
+    ASSERT_TRUE(ended.wait(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(worked, 20000);
+    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(window.preview()->waiting());
+    // The status bar tells what is on show, not of a preview that never came.
+    EXPECT_EQ(part(1), QStringLiteral("裁剪后图片尺寸: 300 x 200"));
 }
 
 TEST_F(CropPreviewWindow, NoPreviewWithoutPictures) {

@@ -131,6 +131,11 @@ Rgb pixelAt(MagickWand* picture, long x, long y) {
             static_cast<int>(PixelGetBlue(p.get()) * 255 + 0.5)};
 }
 
+Rgb pixelAt(const RgbPixels& picture, long x, long y) {
+    const std::uint8_t* p = picture.row(y) + x * 3;
+    return {p[0], p[1], p[2]};
+}
+
 void expectNear(Rgb got, Rgb want, int tolerance, const char* where) {
     SCOPED_TRACE(where);
     EXPECT_NEAR(got.r, want.r, tolerance);
@@ -160,9 +165,9 @@ TEST_F(CropPreviewTest, KeptRectangleLitWithGreyEdgeOnDarkenedPicture) {
     EXPECT_EQ(p->croppedHeight, 30);
     EXPECT_EQ(p->x, 30);
     EXPECT_EQ(p->y, 25);
-    MagickWand* w = p->picture.get();
-    EXPECT_EQ(MagickGetImageWidth(w), 100u);
-    EXPECT_EQ(MagickGetImageHeight(w), 80u);
+    const RgbPixels& w = p->picture;
+    EXPECT_EQ(w.width, 100);
+    EXPECT_EQ(w.height, 80);
     expectNear(pixelAt(w, 2, 2), {102, 0, 0}, 6, "darkened outside");
     expectNear(pixelAt(w, 30, 40), {204, 204, 204}, 2, "left edge");
     expectNear(pixelAt(w, 50, 25), {204, 204, 204}, 2, "top edge");
@@ -188,8 +193,8 @@ TEST_F(CropPreviewTest, EdgeOnlyOnSidesWhereSomethingWasCut) {
         SCOPED_TRACE(row.name);
         std::optional<CropPreviewPicture> p = renderCropPreview(path, fixedCrop(row.w, row.h));
         ASSERT_TRUE(p);
-        const Rgb left = pixelAt(p->picture.get(), p->x, p->y + p->croppedHeight / 2);
-        const Rgb top = pixelAt(p->picture.get(), p->x + p->croppedWidth / 2, p->y);
+        const Rgb left = pixelAt(p->picture, p->x, p->y + p->croppedHeight / 2);
+        const Rgb top = pixelAt(p->picture, p->x + p->croppedWidth / 2, p->y);
         EXPECT_EQ(left.g > 150, row.leftEdge) << left.r << "," << left.g << "," << left.b;
         EXPECT_EQ(top.g > 150, row.topEdge) << top.r << "," << top.g << "," << top.b;
     }
@@ -204,7 +209,7 @@ TEST_F(CropPreviewTest, CheckerUnderTransparencyWhenItIsKept) {
     // white at its corner, inside the grey edge at (16, 16).
     std::optional<CropPreviewPicture> p = renderCropPreview(path, fixedCrop("32", "32", "PNG"));
     ASSERT_TRUE(p);
-    MagickWand* w = p->picture.get();
+    const RgbPixels& w = p->picture;
     expectNear(pixelAt(w, 17, 17), {255, 255, 255}, 1, "first square");
     expectNear(pixelAt(w, 17 + 8, 17), {204, 204, 204}, 1, "second square");
     expectNear(pixelAt(w, 17 + 8, 17 + 8), {255, 255, 255}, 1, "diagonal square");
@@ -216,7 +221,7 @@ TEST_F(CropPreviewTest, CheckerUnderTransparencyWhenItIsKept) {
     // JPG output: the transparent part becomes white, no checker.
     p = renderCropPreview(path, fixedCrop("32", "32", "JPG"));
     ASSERT_TRUE(p);
-    expectNear(pixelAt(p->picture.get(), 17 + 8, 17), {255, 255, 255}, 4, "white under JPG");
+    expectNear(pixelAt(p->picture, 17 + 8, 17), {255, 255, 255}, 4, "white under JPG");
 }
 
 TEST_F(CropPreviewTest, SearchSkipsUnreadablePicturesAndWrapsBack) {
@@ -231,15 +236,39 @@ TEST_F(CropPreviewTest, SearchSkipsUnreadablePicturesAndWrapsBack) {
     RecordingChannel channel;
     setProcessChannel(&channel);
 
-    std::optional<CropPreviewPicture> p = makeCropPreview(list, 0, 0, fixedCrop("10", ""));
+    CropPreviewSources sources;
+    std::optional<CropPreviewPicture> p = makeCropPreview(list, 0, 0, fixedCrop("10", ""), sources);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->index, 2);
     EXPECT_EQ(p->path, list[2]);
-    p = makeCropPreview(list, 0, -1, fixedCrop("10", ""));
+    p = makeCropPreview(list, 0, -1, fixedCrop("10", ""), sources);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->index, 2);
-    EXPECT_FALSE(makeCropPreview({list[0], list[1]}, 0, 1, fixedCrop("10", "")));
+    EXPECT_FALSE(makeCropPreview({list[0], list[1]}, 0, 1, fixedCrop("10", ""), sources));
     setProcessChannel(nullptr);
+}
+
+TEST_F(CropPreviewTest, PictureReadOnceIsCutAgainUntilItsFileChanges) {
+    TempFolder folder;
+    const std::string path = folder.file("p.png");
+    test::writeTestFile(path, test::solidPictureBytes(100, 80, "#FF0000", "PNG"));
+    CropPreviewSources sources;
+    std::optional<CropPreviewPicture> p = renderCropPreview(path, fixedCrop("40", "30"), sources);
+    ASSERT_TRUE(p);
+    p = renderCropPreview(path, fixedCrop("60", "30"), sources);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->croppedWidth, 60);
+    EXPECT_EQ(p->x, 20);
+    expectNear(pixelAt(p->picture, 50, 40), {255, 0, 0}, 8, "kept");
+    expectNear(pixelAt(p->picture, 2, 2), {102, 0, 0}, 6, "darkened once, not twice");
+
+    // Another picture under the same name is read afresh.
+    test::writeTestFile(path, test::solidPictureBytes(50, 40, "#0000FF", "PNG"));
+    p = renderCropPreview(path, fixedCrop("20", "20"), sources);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->originalWidth, 50);
+    EXPECT_EQ(p->originalHeight, 40);
+    expectNear(pixelAt(p->picture, 25, 20), {0, 0, 255}, 8, "the new picture");
 }
 
 TEST_F(CropPreviewTest, CheckerBackgroundTilesFromTheTopLeft) {

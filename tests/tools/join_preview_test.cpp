@@ -117,17 +117,18 @@ TEST_F(JoinPreviewTest, PaneLimitsRefuseJpgAndCutPng) {
         MagickWandPtr picture = test::solidPicture(row.w, row.h, "#808080");
         JoinSettings s;
         s.format = row.format;
-        const JoinPane pane = joinPaneJpeg(picture.get(), s, 100);
+        const JoinPane pane = joinPane(picture.get(), s, 100);
         EXPECT_EQ(pane.error, row.error);
         EXPECT_EQ(pane.notice, row.notice);
         if (row.shownW == 0) {
-            EXPECT_FALSE(pane.jpeg);
+            EXPECT_FALSE(pane.shown);
             continue;
         }
-        ASSERT_TRUE(pane.jpeg);
-        const test::Pixels shown = test::decodePixels(*pane.jpeg);
-        EXPECT_EQ(shown.width, row.shownW);
-        EXPECT_EQ(shown.height, row.shownH);
+        ASSERT_TRUE(pane.shown);
+        EXPECT_EQ(pane.shown->width, row.shownW);
+        EXPECT_EQ(pane.shown->height, row.shownH);
+        // Grey through the pane's JPEG stays grey.
+        EXPECT_NEAR(pane.shown->bytes[0], 0x80, 2);
     }
     // The texts speak of the real limit.
     EXPECT_NE(

@@ -9,7 +9,11 @@
 namespace rz {
 
 MagickWandPtr cropPicture(const std::string& path, const CropSettings& settings, CropRect* keptAt) {
-    MagickWandPtr picture = openPicture(path);
+    return cropOpenedPicture(openPicture(path), path, settings, keptAt);
+}
+
+MagickWandPtr cropOpenedPicture(MagickWandPtr picture, const std::string& path,
+                                const CropSettings& settings, CropRect* keptAt) {
     if (!picture) {
         logInfo(formatText(kCropUnreadableLog, path.c_str()));
         return nullptr;

@@ -19,4 +19,9 @@ inline constexpr const char* kCropAnimatedGifLog = "不支持裁剪动态gif图�
 MagickWandPtr cropPicture(const std::string& path, const CropSettings& settings,
                           CropRect* keptAt = nullptr);
 
+// The same for a picture already read from `path` (null when it could not be
+// read): the preview reads a picture once and cuts copies of it.
+MagickWandPtr cropOpenedPicture(MagickWandPtr picture, const std::string& path,
+                                const CropSettings& settings, CropRect* keptAt = nullptr);
+
 }  // namespace rz

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "services/atomic_file.h"
+#include "services/jpeg_codec.h"
 #include "services/magick_handles.h"
 #include "services/user_channel.h"
 #include "tools/crop/crop_settings.h"
@@ -50,12 +52,37 @@ struct CropPreviewPicture {
     std::string path;
     long originalWidth = 0, originalHeight = 0;
     long croppedWidth = 0, croppedHeight = 0;
-    long x = 0, y = 0;      // the kept rectangle in the uncut picture
-    MagickWandPtr picture;  // the pane's picture
+    long x = 0, y = 0;  // the kept rectangle in the uncut picture
+    RgbPixels picture;  // the pane's picture, before the pane's JPEG
     bool png8Failed = false;
 };
 
+// The picture last read for the preview, kept while its file stays the same:
+// a changed field cuts a copy of it instead of reading the file again, and its
+// darkened surroundings are made once. One picture only, so stepping through a
+// folder of camera photos holds one of them at a time. Used by one thread at
+// a time.
+class CropPreviewSources {
+public:
+    struct Source {
+        std::string path;
+        std::optional<FileIdentity> identity;
+        MagickWandPtr picture;  // as read; null when it could not be
+        RgbPixels backdrop;     // darkened, on the checker where transparent
+    };
+    // The entry of `path`, read again when the file changed.
+    Source& read(const std::string& path);
+    // Its darkened surroundings, made on first use.
+    const RgbPixels& backdrop(Source& source);
+
+private:
+    std::optional<Source> last_;
+};
+
 // One entry's preview picture, or nullopt when it does not crop (logged).
+std::optional<CropPreviewPicture> renderCropPreview(const std::string& path,
+                                                    const CropPreviewOutput& output,
+                                                    CropPreviewSources& sources);
 std::optional<CropPreviewPicture> renderCropPreview(const std::string& path,
                                                     const CropPreviewOutput& output);
 
@@ -63,6 +90,7 @@ std::optional<CropPreviewPicture> renderCropPreview(const std::string& path,
 // forward, -1 after a step back) whose picture crops, wrapping around; nullopt
 // when none does.
 std::optional<CropPreviewPicture> makeCropPreview(const std::vector<std::string>& list, int current,
-                                                  int direction, const CropPreviewOutput& output);
+                                                  int direction, const CropPreviewOutput& output,
+                                                  CropPreviewSources& sources);
 
 }  // namespace rz

@@ -74,7 +74,7 @@ JoinPreviewPicture makeJoinPreview(const std::vector<std::string>& groups,
     return p;
 }
 
-JoinPane joinPaneJpeg(MagickWand* picture, const JoinSettings& settings, long limit) {
+JoinPane joinPane(MagickWand* picture, const JoinSettings& settings, long limit) {
     JoinPane pane;
     const long w = static_cast<long>(MagickGetImageWidth(picture));
     const long h = static_cast<long>(MagickGetImageHeight(picture));
@@ -95,13 +95,17 @@ JoinPane joinPaneJpeg(MagickWand* picture, const JoinSettings& settings, long li
         pane.notice = formatText(kJoinPaneCut, static_cast<int>(w), static_cast<int>(h),
                                  static_cast<int>(shownW), static_cast<int>(shownH));
     }
-    std::string libraryError;
-    pane.jpeg =
-        paneJpeg(picture, settings.toJpg() ? settings.quality : kJoinPngPaneQuality, libraryError);
-    if (!pane.jpeg) {
-        pane.error = formatText(kPaneEncodeFailed, libraryError.c_str());
-        pane.notice.clear();
+    std::string error;
+    RgbPixels pixels = exportRgb(picture);
+    if (pixels.empty()) {
+        error = takeMagickException(picture);
+    } else if (throughPaneJpeg(pixels, settings.toJpg() ? settings.quality : kJoinPngPaneQuality,
+                               error)) {
+        pane.shown = std::move(pixels);
+        return pane;
     }
+    pane.error = formatText(kPaneEncodeFailed, error.c_str());
+    pane.notice.clear();
     return pane;
 }
 

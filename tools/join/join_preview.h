@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "services/jpeg_codec.h"
 #include "services/magick_handles.h"
 #include "tools/join/join_group.h"
 #include "tools/join/join_settings.h"
@@ -31,8 +32,6 @@ inline constexpr const char* kJoinPaneTooTall =
 inline constexpr const char* kJoinPaneCut =
     "拼接后的图片尺寸: %d x %d，超出可预览的最大尺寸。\n当前预览显示的是拼接后的部分内容，尺寸: "
     "%d x %d。\n\n最终生成的拼接图片不会受此影响。";
-inline constexpr const char* kPaneEncodeFailed =
-    "生成预览图片时发生错误：\n\n%s\n\n请检查内存或硬盘空间是否用完。";
 
 struct JoinPreviewPicture {
     bool found = false;  // false: no group joined; `picture` is a white dot
@@ -53,17 +52,16 @@ JoinPreviewPicture makeJoinPreview(const std::vector<std::string>& groups,
                                    const std::vector<std::string>& pictureList, bool listMode,
                                    int current, int direction, const JoinSettings& settings);
 
-// The pane's bytes of a preview picture: JPEG at the chosen quality for JPG
-// output, 91 for PNG. A JPG result over `limit` on a side is refused with the
-// error text; a PNG result over it is cut to its top-left `limit` x `limit`
-// and `notice` tells the full and the shown size.
+// The pane's picture of a preview picture: through JPEG at the chosen quality
+// for JPG output, 91 for PNG. A JPG result over `limit` on a side is refused
+// with the error text; a PNG result over it is cut to its top-left `limit` x
+// `limit` and `notice` tells the full and the shown size.
 struct JoinPane {
-    std::optional<std::string> jpeg;
+    std::optional<RgbPixels> shown;
     std::string error;   // for an error box, caption "错误"
     std::string notice;  // for a notice after showing, caption "提示"
 };
-JoinPane joinPaneJpeg(MagickWand* picture, const JoinSettings& settings,
-                      long limit = kJoinJpegLimit);
+JoinPane joinPane(MagickWand* picture, const JoinSettings& settings, long limit = kJoinJpegLimit);
 
 // The placeholder shown while previews are off: the black text centred on a
 // white 279 x 75 picture. Made by the window once.

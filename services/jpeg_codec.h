@@ -1,0 +1,50 @@
+#pragma once
+// JPEG in memory for what is only shown on screen: the tool previews' panes
+// encode at the pane quality and decode again so the screen shows what such a
+// JPEG looks like. The image library does the same at 16 bits a channel and
+// through its pixel cache, several times slower on a camera photo; these work
+// on plain 8-bit rows and split a large picture into bands on two threads.
+// Nothing written to disk goes through here.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rz {
+
+// 8-bit RGB rows, top to bottom, no padding.
+struct RgbPixels {
+    long width = 0;
+    long height = 0;
+    std::vector<std::uint8_t> bytes;
+
+    bool empty() const { return width <= 0 || height <= 0; }
+    std::uint8_t* row(long y) { return bytes.data() + static_cast<std::size_t>(y * width * 3); }
+    const std::uint8_t* row(long y) const {
+        return bytes.data() + static_cast<std::size_t>(y * width * 3);
+    }
+};
+
+// A `width` x `height` picture of one colour.
+RgbPixels filledRgb(long width, long height, std::uint8_t r, std::uint8_t g, std::uint8_t b);
+
+// The JPEG bytes at `quality`, with the chroma sampling the image library
+// chooses for that quality (full at 90 and above, halved both ways below), so a
+// round trip here looks like one through the library. nullopt with the codec's
+// text in `error` on failure.
+std::optional<std::string> encodeJpeg(const RgbPixels& pixels, int quality, std::string& error);
+
+// The pixels of JPEG bytes (a grey JPEG comes out as RGB). nullopt with the
+// codec's text in `error` when the bytes do not decode.
+std::optional<RgbPixels> decodeJpeg(std::string_view bytes, std::string& error);
+
+// The pixels through JPEG at `quality` and back, in place. A tall picture is
+// cut into bands whose seams fall on the codec's block rows, each band coded on
+// its own thread (at most `threads`), so the blocks are the ones one JPEG of the
+// whole would have. False with the codec's text in `error` when it fails (the
+// pixels are then as they were).
+bool jpegRoundTrip(RgbPixels& pixels, int quality, std::string& error, int threads = 2);
+
+}  // namespace rz
