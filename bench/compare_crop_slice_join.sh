@@ -48,34 +48,38 @@ for i in $(seq -w 1 40); do
     -modulate 100,$((80 + n)) -quality 92 "$f"
 done
 
-# run <command...>: wall seconds and peak resident MB into $wall / $peak.
+# run <command...>: wall seconds, CPU seconds (user + system, the steadier
+# figure on a busy machine) and peak resident MB into $wall / $cpu / $peak.
 run() {
   local t0 t1
   t0=$(date +%s.%N)
-  /usr/bin/time -f '%M' -o "$work/time.txt" "$@" > /dev/null 2> "$work/stderr.txt" || {
+  /usr/bin/time -f '%M %U %S' -o "$work/time.txt" "$@" > /dev/null 2> "$work/stderr.txt" || {
     echo "failed: $*" >&2; tail -5 "$work/stderr.txt" >&2; exit 1; }
   t1=$(date +%s.%N)
   wall=$(echo "$t1 - $t0" | bc -l)
-  peak=$(( $(tail -1 "$work/time.txt") / 1024 ))
+  read -r peak user sys < <(tail -1 "$work/time.txt")
+  peak=$(( peak / 1024 ))
+  cpu=$(echo "$user + $sys" | bc -l)
 }
 # Several peer processes one after another: the sum of their times, the
 # largest of their peaks.
 run_each() {  # run_each <file with one command per line>
-  local total=0 top=0
+  local total=0 top=0 used=0
   while IFS= read -r line; do
     eval "run $line"
     total=$(echo "$total + $wall" | bc -l)
+    used=$(echo "$used + $cpu" | bc -l)
     [ "$peak" -gt "$top" ] && top=$peak
   done < "$1"
-  wall=$total; peak=$top
+  wall=$total; peak=$top; cpu=$used
 }
-report() {  # task tool count wall peak peer_pps
+report() {  # task tool count wall peak peer_pps; the CPU seconds come from $cpu
   local pps; pps=$(echo "$3 / $4" | bc -l)
   local ratio="-"
   [ -n "${6:-}" ] && ratio=$(printf '%.2fx' "$(echo "$pps / $6" | bc -l)")
-  printf '%-6s %-22s %8.2f s %8.2f pic/s %7d MB   %s\n' "$1" "$2" "$4" "$pps" "$5" "$ratio"
+  printf '%-6s %-22s %8.2f s %8.2f s %8.2f pic/s %7d MB   %s\n' "$1" "$2" "$4" "$cpu" "$pps" "$5" "$ratio"
 }
-printf '%-6s %-22s %10s %14s %10s   %s\n' task tool wall speed "peak mem" "vs peer"
+printf '%-6s %-22s %10s %10s %14s %10s   %s\n' task tool wall CPU speed "peak mem" "vs peer"
 
 # --- crop
 if wanted crop; then
@@ -139,7 +143,7 @@ memory_join() {  # label count height spacing
   local size
   # -ping reads the header only: the system policy refuses pixel caches this wide.
   size=$(/usr/bin/identify-im6.q16 -ping -format '%wx%h' "$work"/join-big/*.jpg)
-  printf '%-6s %-22s %8.2f s %13s %7d MB   result %s\n' memory "$1" "$wall" "" "$peak" "$size"
+  printf '%-6s %-22s %8.2f s %8.2f s %13s %7d MB   result %s\n' memory "$1" "$wall" "$cpu" "" "$peak" "$size"
 }
 if wanted memory; then
   memory_join "join 50000 x 1000" 37 1000 19

@@ -53,27 +53,30 @@ for i in $(seq -w 1 "$count"); do
     -define png:color-type=6 "$p"
 done
 
-# run <command...>: wall seconds and peak resident MB into $wall / $peak.
+# run <command...>: wall seconds, CPU seconds (user + system, the steadier
+# figure on a busy machine) and peak resident MB into $wall / $cpu / $peak.
 run() {
   local t0 t1
   t0=$(date +%s.%N)
-  /usr/bin/time -f '%M' -o "$work/time.txt" "$@" > /dev/null 2> "$work/stderr.txt" || {
+  /usr/bin/time -f '%M %U %S' -o "$work/time.txt" "$@" > /dev/null 2> "$work/stderr.txt" || {
     echo "failed: $*" >&2; tail -5 "$work/stderr.txt" >&2; exit 1; }
   t1=$(date +%s.%N)
   wall=$(echo "$t1 - $t0" | bc -l)
-  peak=$(( $(tail -1 "$work/time.txt") / 1024 ))
+  read -r peak user sys < <(tail -1 "$work/time.txt")
+  peak=$(( peak / 1024 ))
+  cpu=$(echo "$user + $sys" | bc -l)
 }
 
-report() {  # task tool wall peak peer_pps
+report() {  # task tool wall peak peer_pps; the CPU seconds come from $cpu
   local pps; pps=$(echo "$count / $3" | bc -l)
   local ratio="-"
   [ -n "${5:-}" ] && ratio=$(printf '%.2fx' "$(echo "$pps / $5" | bc -l)")
-  printf '%-5s %-22s %8.2f s %8.2f pic/s %7d MB   %s\n' "$1" "$2" "$3" "$pps" "$4" "$ratio"
+  printf '%-5s %-22s %8.2f s %8.2f s %8.2f pic/s %7d MB   %s\n' "$1" "$2" "$3" "$cpu" "$pps" "$4" "$ratio"
 }
 
 fresh() { rm -rf "$1"; mkdir -p "$1"; }
 
-printf '%-5s %-22s %10s %14s %10s   %s\n' "" tool wall speed "peak mem" "vs peer"
+printf '%-5s %-22s %10s %10s %14s %10s   %s\n' "" tool wall CPU speed "peak mem" "vs peer"
 
 out=$work/out
 fresh "$out"; run "$mogrify" -path "$out" -format png "$jpegs"/*.jpg
@@ -89,11 +92,11 @@ report P2J "rorazere-batch convert" "$wall" "$peak" "$pps"
 # The peer pair: truecolour resize, then palette; the pair's wall time is the sum.
 truecolour=$work/truecolour
 fresh "$truecolour"; run "$mogrify" -path "$truecolour" -resize 800x "$pngs"/*.png
-mw=$wall; mp=$peak
+mw=$wall; mp=$peak; mc=$cpu
 quant=$work/pngquant
 fresh "$quant"; cp "$truecolour"/*.png "$quant"/
 run pngquant --force --ext .png 256 "$quant"/*.png
-pw=$(echo "$mw + $wall" | bc -l); pp=$(( mp > peak ? mp : peak ))
+pw=$(echo "$mw + $wall" | bc -l); pp=$(( mp > peak ? mp : peak )); cpu=$(echo "$mc + $cpu" | bc -l)
 pps=$(echo "$count / $pw" | bc -l); report PNG8 "mogrify + pngquant" "$pw" "$pp"
 fresh "$out"
 run "$batch" png --quiet --set png_zoom_status=1 --set png_zoom_value=800 --output "$out" "$pngs"

@@ -44,16 +44,42 @@ void layOnWhite(MagickWand* wand, bool alphaOff) {
     PixelWandPtr white = newPixelWand();
     PixelSetColor(white.get(), "#ffffff");
     MagickSetImageBackgroundColor(wand, white.get());
-    MagickExtentImage(wand, MagickGetImageWidth(wand), MagickGetImageHeight(wand), 0, 0);
+    if (hasAlpha(wand)) {
+        // Blending onto the background in place gives the pixels of extending
+        // the picture over a white canvas in one pass, without a second copy of
+        // the picture; the alpha channel stays on (opaque) either way. The
+        // extent also dropped the Photoshop resources (their clipping paths
+        // belong to the old canvas), so they go here too.
+        MagickSetImageAlphaChannel(wand, RemoveAlphaChannel);
+        MagickProfileImage(wand, "8bim", nullptr, 0);
+    } else {
+        // Without an alpha channel in use, blending would bring back whatever
+        // the switched-off channel still holds.
+        MagickExtentImage(wand, MagickGetImageWidth(wand), MagickGetImageHeight(wand), 0, 0);
+    }
     if (alphaOff)
         MagickSetImageAlphaChannel(wand, DeactivateAlphaChannel);
 }
+
+namespace {
+
+// The picture encoded in its set format. PNG is compressed at zlib level 5
+// with the library's adaptive row filters: on photographs the library's default
+// (level 7) spends about three times the time for files within about 1% of the
+// size, and that time is most of a conversion to PNG.
+MagickBlobPtr encodePicture(MagickWand* wand, size_t& length) {
+    MagickSetOption(wand, "png:compression-level", "5");
+    length = 0;
+    return MagickBlobPtr(MagickGetImageBlob(wand, &length));
+}
+
+}  // namespace
 
 std::optional<std::string> writePictureFile(MagickWand* wand, const std::string& path) {
     // Through a blob: the library's own writer would read "%d" in a user's file
     // name as a frame number.
     size_t length = 0;
-    MagickBlobPtr blob(MagickGetImageBlob(wand, &length));
+    MagickBlobPtr blob = encodePicture(wand, length);
     if (!blob || length == 0) {
         std::string reason = takeMagickException(wand);
         return formatText(kLibraryWriteFailedText, reason.c_str(), path.c_str());
@@ -71,7 +97,7 @@ SourceReplace replaceToolSource(MagickWand* wand, const std::string& path,
         return SourceReplace::LeftAlone;
     }
     size_t length = 0;
-    MagickBlobPtr blob(MagickGetImageBlob(wand, &length));
+    MagickBlobPtr blob = encodePicture(wand, length);
     if (!blob || length == 0) {
         failureText =
             formatText(kLibraryWriteFailedText, takeMagickException(wand).c_str(), path.c_str());

@@ -28,8 +28,9 @@ std::string pictureFormatName(MagickWand* wand);
 
 bool hasAlpha(MagickWand* wand);
 
-// Lays the picture on white by extending it to its own size over a white
-// background; with `alphaOff`, the alpha channel is switched off afterwards.
+// Lays the picture on white (every pixel blended over white, as if the picture
+// were extended to its own size over a white canvas); with `alphaOff`, the
+// alpha channel is switched off afterwards.
 void layOnWhite(MagickWand* wand, bool alphaOff);
 
 // Writes the wand's current image in its set format through a blob into `path`
