@@ -95,7 +95,7 @@ void BM_JoinPreviewTenPhotos(benchmark::State& state) {
     rz::JoinSettings settings;
     for (auto _ : state) {
         rz::JoinPreviewPicture p = rz::makeJoinPreview({}, paths, true, 0, 0, settings);
-        rz::JoinPane pane = rz::joinPane(p.picture.get(), settings);
+        rz::JoinPane pane = rz::joinPane(p, settings);
         benchmark::DoNotOptimize(pane);
         if (!pane.shown)
             state.SkipWithError("no preview");

@@ -131,10 +131,10 @@ void JoinPreviewController::make(int direction) {
         a.found = p.found;
         a.index = p.index;
         a.png8Failed = p.png8Failed;
-        a.width = static_cast<long>(MagickGetImageWidth(p.picture.get()));
-        a.height = static_cast<long>(MagickGetImageHeight(p.picture.get()));
-        JoinPane pane = joinPane(p.picture.get(), settings);
-        p.picture.reset();
+        a.width = p.width;
+        a.height = p.height;
+        JoinPane pane = joinPane(p, settings);
+        p = {};
         a.error = std::move(pane.error);
         a.notice = std::move(pane.notice);
         if (pane.shown) {

@@ -9,6 +9,7 @@
 #include "support/recording_channel.h"
 #include "support/temp_folder.h"
 #include "tools/join/join_preview.h"
+#include "tools/tool_preview.h"
 
 namespace rz {
 namespace {
@@ -23,9 +24,11 @@ protected:
     test::RecordingChannel channel;
 };
 
-int greenAt(MagickWand* picture, long x, long y) {
+int greenAt(const JoinPreviewPicture& picture, long x, long y) {
+    if (!picture.picture)
+        return picture.pixels.row(y)[x * 3 + 1];
     PixelWandPtr p = newPixelWand();
-    MagickGetImagePixelColor(picture, x, y, p.get());
+    MagickGetImagePixelColor(picture.picture.get(), x, y, p.get());
     return static_cast<int>(PixelGetGreen(p.get()) * 255 + 0.5);
 }
 
@@ -46,23 +49,51 @@ TEST_F(JoinPreviewTest, GapsShowCheckerForTransparentPngAndWhiteOtherwise) {
 
     // 40 wide, 20 + 8 + 20 high; the gap is rows 20..27, the second picture
     // is centred with a 10-pixel margin on its left.
-    MagickWandPtr png = joinPreviewPicture(paths, stacked("PNG", 8));
-    ASSERT_TRUE(png);
-    EXPECT_EQ(MagickGetImageWidth(png.get()), 40u);
-    EXPECT_EQ(MagickGetImageHeight(png.get()), 48u);
-    EXPECT_EQ(greenAt(png.get(), 0, 20), 255);  // light square
-    EXPECT_EQ(greenAt(png.get(), 8, 20), 204);  // dark square beside it
-    EXPECT_EQ(greenAt(png.get(), 0, 30), 204);  // centring margin
-    EXPECT_EQ(greenAt(png.get(), 20, 30), 0);   // the blue picture itself
+    const JoinPreviewPicture png = joinPreviewPicture(paths, stacked("PNG", 8));
+    ASSERT_TRUE(png.found);
+    EXPECT_EQ(png.width, 40);
+    EXPECT_EQ(png.height, 48);
+    EXPECT_EQ(greenAt(png, 0, 20), 255);  // light square
+    EXPECT_EQ(greenAt(png, 8, 20), 204);  // dark square beside it
+    EXPECT_EQ(greenAt(png, 0, 30), 204);  // centring margin
+    EXPECT_EQ(greenAt(png, 20, 30), 0);   // the blue picture itself
 
     JoinSettings opaquePng = stacked("PNG", 8);
     opaquePng.keepTransparency = 0;
     for (const JoinSettings& s : {stacked("JPG", 8), opaquePng}) {
         SCOPED_TRACE(s.format);
-        MagickWandPtr flat = joinPreviewPicture(paths, s);
-        ASSERT_TRUE(flat);
-        EXPECT_EQ(greenAt(flat.get(), 8, 20), 255);
-        EXPECT_EQ(greenAt(flat.get(), 8, 30), 255);
+        const JoinPreviewPicture flat = joinPreviewPicture(paths, s);
+        ASSERT_TRUE(flat.found);
+        EXPECT_EQ(greenAt(flat, 8, 20), 255);
+        EXPECT_EQ(greenAt(flat, 8, 30), 255);
+    }
+}
+
+TEST_F(JoinPreviewTest, PicturesLandWhereTheLibrarysJoinPutsThem) {
+    TempFolder folder;
+    const std::vector<std::string> paths = {folder.file("a.png"), folder.file("b.png"),
+                                            folder.file("c.png"), folder.file("d.jpg")};
+    test::writeTestFile(paths[0], test::solidPictureBytes(40, 20, "#FF0000", "PNG"));
+    // Half transparent and shrunk to the common side.
+    test::writeTestFile(paths[1], test::solidPictureBytes(80, 30, "rgba(0,0,255,0.5)", "PNG"));
+    test::writeTestFile(paths[2], "not a picture");  // left out
+    test::writeTestFile(paths[3], test::solidPictureBytes(20, 16, "#00FF00", "JPEG"));
+    for (int layout : {1, 0}) {
+        SCOPED_TRACE(layout);
+        JoinSettings s = stacked("JPG", 6);
+        s.layout = layout;
+        const JoinPreviewPicture fast = joinPreviewPicture(paths, s);
+        ASSERT_TRUE(fast.found);
+        ASSERT_FALSE(fast.picture);  // composed at 8 bits
+        MagickWandPtr library = joinGroup(paths, s, "#FFFFFF");
+        ASSERT_TRUE(library);
+        const RgbPixels expected = exportRgb(library.get());
+        ASSERT_EQ(fast.pixels.width, expected.width);
+        ASSERT_EQ(fast.pixels.height, expected.height);
+        int worst = 0;
+        for (std::size_t i = 0; i < expected.bytes.size(); ++i)
+            worst = std::max(worst, std::abs(int(expected.bytes[i]) - int(fast.pixels.bytes[i])));
+        EXPECT_LE(worst, 1);
     }
 }
 
@@ -80,7 +111,7 @@ TEST_F(JoinPreviewTest, SearchesTheGroupsAroundAndFallsBackToAWhiteDot) {
     JoinPreviewPicture p = makeJoinPreview(groups, {}, false, 0, 0, s);
     EXPECT_TRUE(p.found);
     EXPECT_EQ(p.index, 1);
-    EXPECT_EQ(MagickGetImageHeight(p.picture.get()), 20u);
+    EXPECT_EQ(p.height, 20);
     p = makeJoinPreview(groups, {}, false, 2, 1, s);  // forward from the last wraps
     EXPECT_EQ(p.index, 1);
     p = makeJoinPreview(groups, {}, false, 0, -1, s);  // back from the first wraps
@@ -88,12 +119,13 @@ TEST_F(JoinPreviewTest, SearchesTheGroupsAroundAndFallsBackToAWhiteDot) {
 
     p = makeJoinPreview({groups[0], groups[2]}, {}, false, 1, 0, s);
     EXPECT_FALSE(p.found);
-    EXPECT_EQ(MagickGetImageWidth(p.picture.get()), 1u);
-    EXPECT_EQ(MagickGetImageHeight(p.picture.get()), 1u);
+    EXPECT_EQ(p.width, 1);
+    EXPECT_EQ(p.height, 1);
+    EXPECT_EQ(p.pixels.width, 1);
 
     p = makeJoinPreview({}, {folder.file("two/a.png"), folder.file("two/a.png")}, true, 0, 0, s);
     EXPECT_TRUE(p.found);
-    EXPECT_EQ(MagickGetImageHeight(p.picture.get()), 20u);
+    EXPECT_EQ(p.height, 20);
 }
 
 TEST_F(JoinPreviewTest, PaneLimitsRefuseJpgAndCutPng) {

@@ -85,6 +85,41 @@ JoinPlan planJoin(const std::vector<std::string>& paths, const JoinSettings& s) 
     return plan;
 }
 
+MagickWandPtr preparedJoinPicture(const JoinPlacement& p, const JoinPlan& plan) {
+    const long T = plan.target;
+    const bool shrink = plan.vertical ? p.width > T : p.height > T;
+    // A JPEG that will be shrunk is decoded at a fraction of its size, never
+    // below the size it is placed at.
+    MagickWandPtr picture = firstImageOnly(
+        shrink ? openPictureAtLeast(p.path, p.placedWidth, p.placedHeight) : openPicture(p.path));
+    if (!picture)
+        return nullptr;
+    MagickWand* w = picture.get();
+    if (pictureFormatName(w).starts_with("BMP"))
+        MagickSetImageAlphaChannel(w, DeactivateAlphaChannel);
+    if (isCmyk(w))
+        makeSrgb(w);
+    // The size the canvas was measured with, whatever the decoder made of it.
+    if (static_cast<long>(MagickGetImageWidth(w)) != p.placedWidth ||
+        static_cast<long>(MagickGetImageHeight(w)) != p.placedHeight)
+        MagickResizeImage(w, static_cast<size_t>(p.placedWidth),
+                          static_cast<size_t>(p.placedHeight), LanczosFilter, 1.0);
+    return picture;
+}
+
+void JoinCursor::next(const JoinPlacement& p, long& x, long& y) {
+    const long T = plan_.target;
+    if (plan_.vertical) {
+        x = p.placedWidth < T ? (T - p.placedWidth) / 2 : 0;
+        y = offset_ > 0 ? offset_ + plan_.spacing : offset_;
+        offset_ = y + p.placedHeight;
+    } else {
+        y = p.placedHeight < T ? (T - p.placedHeight) / 2 : 0;
+        x = offset_ > 0 ? offset_ + plan_.spacing : offset_;
+        offset_ = x + p.placedWidth;
+    }
+}
+
 MagickWandPtr joinPlanned(const JoinPlan& plan, const char* background) {
     if (plan.pictures.empty() || plan.canvasWidth < 1 || plan.canvasHeight < 1)
         return nullptr;
@@ -96,17 +131,11 @@ MagickWandPtr joinPlanned(const JoinPlan& plan, const char* background) {
         return nullptr;
     MagickSetImageBackgroundColor(canvas.get(), fill.get());
     MagickWand* c = canvas.get();
-    const long T = plan.target;
     bool resolutionTaken = false;
     bool placedAny = false;
-    long offset = 0;
+    JoinCursor cursor(plan);
     for (const JoinPlacement& p : plan.pictures) {
-        const bool shrink = plan.vertical ? p.width > T : p.height > T;
-        // A JPEG that will be shrunk is decoded at a fraction of its size, never
-        // below the size it is placed at.
-        MagickWandPtr picture =
-            firstImageOnly(shrink ? openPictureAtLeast(p.path, p.placedWidth, p.placedHeight)
-                                  : openPicture(p.path));
+        MagickWandPtr picture = preparedJoinPicture(p, plan);
         if (!picture) {
             logInfo(formatText(kJoinUnreadableLog, p.path.c_str()));
             continue;
@@ -116,25 +145,8 @@ MagickWandPtr joinPlanned(const JoinPlan& plan, const char* background) {
             normalizeResolution(c, readToolResolution(w));
             resolutionTaken = true;
         }
-        if (pictureFormatName(w).starts_with("BMP"))
-            MagickSetImageAlphaChannel(w, DeactivateAlphaChannel);
-        if (isCmyk(w))
-            makeSrgb(w);
-        // The size the canvas was measured with, whatever the decoder made of it.
-        if (static_cast<long>(MagickGetImageWidth(w)) != p.placedWidth ||
-            static_cast<long>(MagickGetImageHeight(w)) != p.placedHeight)
-            MagickResizeImage(w, static_cast<size_t>(p.placedWidth),
-                              static_cast<size_t>(p.placedHeight), LanczosFilter, 1.0);
         long x = 0, y = 0;
-        if (plan.vertical) {
-            x = p.placedWidth < T ? (T - p.placedWidth) / 2 : 0;
-            y = offset > 0 ? offset + plan.spacing : offset;
-            offset = y + p.placedHeight;
-        } else {
-            y = p.placedHeight < T ? (T - p.placedHeight) / 2 : 0;
-            x = offset > 0 ? offset + plan.spacing : offset;
-            offset = x + p.placedWidth;
-        }
+        cursor.next(p, x, y);
         MagickCompositeImage(c, w, OverCompositeOp, x, y);
         placedAny = true;
     }

@@ -39,6 +39,24 @@ struct JoinPlan {
 // nothing was measured), or the custom size (128 when it is below 1).
 JoinPlan planJoin(const std::vector<std::string>& paths, const JoinSettings& settings);
 
+// One picture of the plan read and brought to its placed size (first frame,
+// a BMP's alpha off, CMYK turned into sRGB); null when it cannot be read (the
+// caller logs it, in plan order).
+MagickWandPtr preparedJoinPicture(const JoinPlacement& placement, const JoinPlan& plan);
+
+// Where the pictures go, one after the other: a picture that could not be
+// read takes no room, so `next` is asked only for the pictures placed.
+class JoinCursor {
+public:
+    explicit JoinCursor(const JoinPlan& plan) : plan_(plan) {}
+    // The top-left corner of `placement` on the canvas.
+    void next(const JoinPlacement& placement, long& x, long& y);
+
+private:
+    const JoinPlan& plan_;
+    long offset_ = 0;
+};
+
 // The joined picture, or null when the group has fewer than two pictures or
 // nothing could be placed. `background` fills the canvas: "none" keeps the gaps
 // and the centring margins transparent; a colour lays everything on it (the

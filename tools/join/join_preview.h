@@ -33,17 +33,23 @@ inline constexpr const char* kJoinPaneCut =
     "拼接后的图片尺寸: %d x %d，超出可预览的最大尺寸。\n当前预览显示的是拼接后的部分内容，尺寸: "
     "%d x %d。\n\n最终生成的拼接图片不会受此影响。";
 
+// A joined group as the preview shows it. Most joins are composed at 8 bits
+// (`pixels`); a PNG-8 one, or one too large for that, stays the library's
+// picture (`picture`).
 struct JoinPreviewPicture {
-    bool found = false;  // false: no group joined; `picture` is a white dot
+    bool found = false;  // false: no group joined; the picture is a white dot
     int index = 0;       // the group shown (folder mode)
+    long width = 0, height = 0;
+    RgbPixels pixels;
     MagickWandPtr picture;
     bool png8Failed = false;
 };
 
 // The group's picture as the pane shows it: joined, through the PNG-8
-// quantiser when PNG-8 is on, laid on its background.
-MagickWandPtr joinPreviewPicture(const std::vector<std::string>& paths,
-                                 const JoinSettings& settings, bool* png8Failed = nullptr);
+// quantiser when PNG-8 is on, laid on its background. Not found when the group
+// does not join.
+JoinPreviewPicture joinPreviewPicture(const std::vector<std::string>& paths,
+                                      const JoinSettings& settings);
 
 // Folder mode: the first group from `current` in `direction` (0 again, 1 after
 // a step forward, -1 after a step back) that joins, wrapping around. List
@@ -62,6 +68,7 @@ struct JoinPane {
     std::string notice;  // for a notice after showing, caption "提示"
 };
 JoinPane joinPane(MagickWand* picture, const JoinSettings& settings, long limit = kJoinJpegLimit);
+JoinPane joinPane(JoinPreviewPicture& picture, const JoinSettings& settings);
 
 // The placeholder shown while previews are off: the black text centred on a
 // white 279 x 75 picture. Made by the window once.
