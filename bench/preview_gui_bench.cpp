@@ -2,11 +2,16 @@
 // border, headless (offscreen platform), through the real window, list and
 // preview: how long from pressing "效果预览" until the processed picture is on
 // screen, the same for stepping to the next picture, and the longest stall of
-// the GUI thread's event loop meanwhile (the window must never freeze).
+// the GUI thread's event loop meanwhile (the window must never freeze). Then
+// each part of one preview alone: collection, the text overlay, the decode,
+// the pipeline's steps, the JPEG encode and both screen decodes.
 //
 //   preview_gui_bench [rounds]
 //
-// The target: the processed picture within 400 ms on this machine.
+// The target: the processed picture within 400 ms on this machine. Wall times
+// carry whatever else the machine runs (the load average is printed); the CPU
+// times do not. Run it at the priority the program runs at: under `nice` on a
+// busy machine the wall times say more about the scheduler than the preview.
 
 #include <time.h>
 #include <unistd.h>
@@ -89,7 +94,10 @@ bool waitFor(Done done, int ms) {
     while (!done()) {
         if (t.elapsed() > ms)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // Sleeps until something happens: a busy loop here would take a core
+        // from the preview's worker.
+        QTimer::singleShot(5, [] {});
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -112,6 +120,12 @@ double median(std::vector<qint64> v) {
 qint64 processCpuUs() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
+qint64 guiThreadCpuUs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
@@ -274,15 +288,30 @@ int main(int argc, char** argv) {
     window.show();
     list->addDropped(photos);
     list->selectAll();
+    waitFor([] { return false; }, 3000);  // the list's thumbnails are made first
 
     // The longest gap between two ticks of a 5 ms timer: how long the GUI
     // thread's loop was kept from running.
     QElapsedTimer tick;
+    // The GUI thread's own CPU time within that gap tells work done on it
+    // from waiting for a core on a loaded machine.
     qint64 longestStall = 0;
+    qint64 longestStallCpuUs = 0;
+    qint64 busiestGapCpuUs = 0;
+    qint64 guiCpuAtTick = 0;
     QTimer ticker;
     ticker.setInterval(5);
-    QObject::connect(&ticker, &QTimer::timeout,
-                     [&] { longestStall = std::max(longestStall, tick.restart()); });
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 gap = tick.restart();
+        const qint64 cpu = guiThreadCpuUs();
+        const qint64 gapCpu = cpu - guiCpuAtTick;
+        guiCpuAtTick = cpu;
+        if (gap > longestStall) {
+            longestStall = gap;
+            longestStallCpuUs = gapCpu;
+        }
+        busiestGapCpuUs = std::max(busiestGapCpuUs, gapCpu);
+    });
 
     std::vector<qint64> opening, stepping, steppingBack, openingCpu, originalShown;
     QSize shownSize;
@@ -293,6 +322,7 @@ int main(int argc, char** argv) {
     };
     for (int r = 0; r < rounds; ++r) {
         tick.start();
+        guiCpuAtTick = guiThreadCpuUs();
         ticker.start();
         clock.start();
         const qint64 cpuBefore = cpuMs();
@@ -319,7 +349,7 @@ int main(int argc, char** argv) {
         steppingBack.push_back(clock.elapsed());
         ticker.stop();
         preview.close();
-        waitFor([] { return false; }, 300);  // work in hand ends before the next round
+        waitFor([] { return false; }, 1000);  // work in hand ends before the next round
     }
     stageBreakdown(photos.front().toStdString(), record, services, channel, rounds);
     std::printf("processed picture %d x %d\n", shownSize.width(), shownSize.height());
@@ -343,8 +373,10 @@ int main(int argc, char** argv) {
     std::printf("text overlays drawn by the preview: %d\n", preview.textOverlaysDrawn());
     std::printf("settings collection on the GUI thread: at most %lld ms\n",
                 static_cast<long long>(collectMs));
-    std::printf("longest GUI-thread stall meanwhile: %lld ms\n",
-                static_cast<long long>(longestStall));
+    std::printf(
+        "longest GUI-thread stall meanwhile: %lld ms (%.1f ms of it the GUI thread's CPU)\n",
+        static_cast<long long>(longestStall), longestStallCpuUs / 1000.0);
+    std::printf("most GUI-thread CPU between two ticks: %.1f ms\n", busiestGapCpuUs / 1000.0);
     fs::remove_all(work);
     return 0;
 }
