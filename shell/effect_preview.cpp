@@ -161,6 +161,10 @@ PreviewController::PreviewController(MainWindow& window, PictureList& list, QObj
     preview_->hide();
     connect(preview_, &EffectPreview::exitRequested, this, &PreviewController::close);
     connect(&window, &MainWindow::runStarted, this, &PreviewController::dropForRun);
+    window.helpTable().set(preview_,
+                           QStringLiteral("这是根据图片相关设置对图片处理后的效果预览窗口。\n\n"
+                                          "1.按ESC键或点右键退出预览窗口。\n"
+                                          "2.按方向键预览上一张或下一张图片。"));
 }
 
 PreviewController::~PreviewController() {

@@ -637,6 +637,9 @@ bool PictureList::eventFilter(QObject* watched, QEvent* event) {
 
 void attachPictureList(MainWindow& window, PictureList& list) {
     window.setPictureList(&list);
+    window.helpTable().set(
+        &list, QStringLiteral("这是一个图片列表框，准备处理的图片将排列在这里。\n\n提示：\n"
+                              "可以把需要处理的图片或图片文件夹直接拖到这里。"));
     window.setCommandHandler(cmd::AddPictures, [&list] { list.addPicturesByDialog(); });
     window.setCommandHandler(cmd::AddFolder, [&list] { list.addFolderByDialog(); });
     window.setCommandHandler(cmd::RemovePictures, [&list] { list.removeSelected(); });

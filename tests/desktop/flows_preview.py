@@ -1,6 +1,7 @@
 """Flows of the effect preview and the picture viewer: open the preview on two
 pictures, step with the arrow keys, change the width and see the description
-follow, leave with Esc; look at a picture in the viewer."""
+follow, ask for its help with F1, leave with Esc; look at a picture in the
+viewer."""
 
 import os
 
@@ -104,6 +105,12 @@ def step_and_resize_and_leave(session):
     app.key("Return")
     processed_caption(app, "处理后图片尺寸: 400 x 300, 类型: JPEG 图片")
     session.screenshot("preview-width-400")
+
+    # F1 over the preview shows what it is and how to leave it (the pop-up
+    # is drawn, not exposed to the accessibility bus: the screenshot shows it).
+    app.click(canvas)
+    app.key("F1")
+    session.screenshot("preview-help")
 
     # Esc leaves from the preview, not from a settings field.
     app.click(canvas)

@@ -324,6 +324,24 @@ TEST_F(PreviewTest, APictureArrivingAfterARunStartedIsNotShown) {
     EXPECT_TRUE(button()->isChecked());
 }
 
+TEST_F(PreviewTest, F1OverThePreviewOrTheListExplainsIt) {
+    const struct {
+        const char* name;
+        QWidget* control;
+        const char* startsWith;
+    } rows[] = {
+        {"processed pane", preview->widget()->processed()->viewport(), "这是根据图片相关设置"},
+        {"original pane", preview->widget()->original()->viewport(), "这是根据图片相关设置"},
+        {"picture list", list, "这是一个图片列表框"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        window.showHelpAt(row.control, QPoint(400, 300));
+        EXPECT_TRUE(window.helpPopup()->text().startsWith(QString::fromUtf8(row.startsWith)))
+            << window.helpPopup()->text().toStdString();
+    }
+}
+
 TEST(PictureViewerWindow, ShowsThePictureAtItsSizeAndKeepsTheWindowForLater) {
     test::startImageLibraryForTests();
     test::TempFolder folder;
