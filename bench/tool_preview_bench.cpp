@@ -70,7 +70,8 @@ void BM_CropPreview12Mp(benchmark::State& state) {
                                                       ? rz::renderCropPreview(path, output, sources)
                                                       : rz::renderCropPreview(path, output);
         std::string error;
-        const bool shown = p && rz::throughPaneJpeg(p->picture, rz::kCropPaneQuality, error);
+        const bool shown =
+            p && rz::throughPaneJpeg(p->picture, rz::kCropPaneQuality, error).has_value();
         benchmark::DoNotOptimize(p);
         if (!shown)
             state.SkipWithError("no preview");

@@ -27,6 +27,13 @@ struct RgbPixels {
     }
 };
 
+// 32-bit rows as the screen takes them: blue, green, red, then 0xFF.
+struct ScreenPixels {
+    long width = 0;
+    long height = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
 // A `width` x `height` picture of one colour.
 RgbPixels filledRgb(long width, long height, std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
@@ -46,5 +53,9 @@ std::optional<RgbPixels> decodeJpeg(std::string_view bytes, std::string& error);
 // whole would have. False with the codec's text in `error` when it fails (the
 // pixels are then as they were).
 bool jpegRoundTrip(RgbPixels& pixels, int quality, std::string& error, int threads = 2);
+
+// The same round trip, decoded straight into the screen's 32-bit rows.
+std::optional<ScreenPixels> jpegRoundTripForScreen(const RgbPixels& pixels, int quality,
+                                                   std::string& error, int threads = 2);
 
 }  // namespace rz

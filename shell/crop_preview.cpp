@@ -134,10 +134,13 @@ void CropPreviewController::make(int direction) {
                                                sources = sources_] {
         CropPreviewAnswer a;
         a.made = makeCropPreview(list, current, direction, output, *sources);
-        if (a.made && throughPaneJpeg(a.made->picture, kCropPaneQuality, a.paneError))
-            a.image = paneImage(a.made->picture);
-        if (a.made)
-            a.made->picture = {};
+        if (!a.made)
+            return a;
+        std::optional<ScreenPixels> shown =
+            throughPaneJpeg(a.made->picture, kCropPaneQuality, a.paneError);
+        a.made->picture = {};
+        if (shown)
+            a.image = paneImage(std::move(*shown));
         return a;
     };
     std::function<void(CropPreviewAnswer&)> show = [this, listMode, folder](CropPreviewAnswer& a) {

@@ -138,7 +138,7 @@ void JoinPreviewController::make(int direction) {
         a.error = std::move(pane.error);
         a.notice = std::move(pane.notice);
         if (pane.shown) {
-            a.image = paneImage(*pane.shown);
+            a.image = paneImage(std::move(*pane.shown));
             if (a.image.isNull() && a.error.empty())
                 a.error = formatText(kPaneEncodeFailed, "out of memory");
         }

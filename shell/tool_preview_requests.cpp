@@ -12,20 +12,15 @@
 
 namespace rz {
 
-QImage paneImage(const RgbPixels& pixels) {
-    if (pixels.empty())
+QImage paneImage(ScreenPixels&& pixels) {
+    if (pixels.width <= 0 || pixels.height <= 0)
         return {};
-    QImage image(static_cast<int>(pixels.width), static_cast<int>(pixels.height),
-                 QImage::Format_RGB32);
-    if (image.isNull())
-        return {};
-    for (long y = 0; y < pixels.height; ++y) {
-        const std::uint8_t* from = pixels.row(y);
-        auto* to = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
-        for (long x = 0; x < pixels.width; ++x, from += 3)
-            to[x] = qRgb(from[0], from[1], from[2]);
-    }
-    return image;
+    // The image takes the rows over; they go with its last copy.
+    auto* rows = new std::vector<std::uint8_t>(std::move(pixels.bytes));
+    return QImage(
+        rows->data(), static_cast<int>(pixels.width), static_cast<int>(pixels.height),
+        static_cast<qsizetype>(pixels.width * 4), QImage::Format_RGB32,
+        [](void* held) { delete static_cast<std::vector<std::uint8_t>*>(held); }, rows);
 }
 
 ToolPreviewRequests::ToolPreviewRequests(ToolWindow& window, PictureCanvas* pane,

@@ -24,8 +24,9 @@ class PictureCanvas;
 class PreviewRunner;
 class ToolWindow;
 
-// The pane's picture of 8-bit RGB rows; made on the worker.
-QImage paneImage(const RgbPixels& pixels);
+// The pane's picture of the screen's rows, taken over without a copy; made on
+// the worker.
+QImage paneImage(ScreenPixels&& pixels);
 
 class ToolPreviewRequests : public QObject {
     Q_OBJECT

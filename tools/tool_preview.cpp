@@ -129,8 +129,9 @@ void darkenForPreview(RgbPixels& pixels) {
         b = table[b];
 }
 
-bool throughPaneJpeg(RgbPixels& pixels, int quality, std::string& error) {
-    return jpegRoundTrip(pixels, quality, error);
+std::optional<ScreenPixels> throughPaneJpeg(const RgbPixels& pixels, int quality,
+                                            std::string& error) {
+    return jpegRoundTripForScreen(pixels, quality, error);
 }
 
 }  // namespace rz

@@ -45,8 +45,9 @@ RgbPixels exportRgb(MagickWand* picture);
 // lowered by 60 % of its range, stopping at black.
 void darkenForPreview(RgbPixels& pixels);
 
-// The pixels as the pane shows them: through JPEG at `quality` and back. False
-// with the codec's text in `error`.
-bool throughPaneJpeg(RgbPixels& pixels, int quality, std::string& error);
+// The pixels as the pane shows them: through JPEG at `quality` and back, in
+// the screen's rows. nullopt with the codec's text in `error`.
+std::optional<ScreenPixels> throughPaneJpeg(const RgbPixels& pixels, int quality,
+                                            std::string& error);
 
 }  // namespace rz

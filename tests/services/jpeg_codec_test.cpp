@@ -53,6 +53,18 @@ TEST(JpegRoundTrip, BandsGiveThePixelsOfOneJpeg) {
         ASSERT_EQ(banded.width, row.width);
         ASSERT_EQ(banded.height, row.height);
         EXPECT_EQ(largestDifference(whole, banded), 0);
+        // The screen's rows carry the same pixels, blue first, fully opaque.
+        const std::optional<ScreenPixels> screen =
+            jpegRoundTripForScreen(original, row.quality, error, 2);
+        ASSERT_TRUE(screen) << error;
+        ASSERT_EQ(screen->bytes.size(), banded.bytes.size() / 3 * 4);
+        for (std::size_t px = 0; px < banded.bytes.size() / 3; ++px) {
+            const std::uint8_t* rgb = &banded.bytes[px * 3];
+            const std::uint8_t* bgra = &screen->bytes[px * 4];
+            ASSERT_TRUE(bgra[0] == rgb[2] && bgra[1] == rgb[1] && bgra[2] == rgb[0] &&
+                        bgra[3] == 0xFF)
+                << "pixel " << px;
+        }
         // And it did go through the codec.
         if (row.width > 1) {
             EXPECT_GT(largestDifference(original, banded), 0);

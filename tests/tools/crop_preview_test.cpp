@@ -271,6 +271,36 @@ TEST_F(CropPreviewTest, PictureReadOnceIsCutAgainUntilItsFileChanges) {
     expectNear(pixelAt(p->picture, 25, 20), {0, 0, 255}, 8, "the new picture");
 }
 
+TEST_F(CropPreviewTest, OpaquePictureCutFromItsRowsMatchesTheLibrarysCut) {
+    // The same photo-like picture without and with an (opaque) alpha channel:
+    // the first is cut from the 8-bit rows kept for the preview, the second
+    // by the library.
+    TempFolder folder;
+    MagickWandPtr photo = test::makePhotoLikePicture(161, 97);
+    test::writePicture(photo.get(), folder.file("plain.png"), "PNG24");
+    MagickSetImageAlphaChannel(photo.get(), SetAlphaChannel);
+    test::writePicture(photo.get(), folder.file("alpha.png"), "PNG32");
+    for (const char* format : {"JPG", "PNG"}) {
+        SCOPED_TRACE(format);
+        CropPreviewOutput out = fixedCrop("70", "41", format);
+        out.settings.anchor = 2;
+        std::optional<CropPreviewPicture> fast = renderCropPreview(folder.file("plain.png"), out);
+        std::optional<CropPreviewPicture> library =
+            renderCropPreview(folder.file("alpha.png"), out);
+        ASSERT_TRUE(fast && library);
+        EXPECT_EQ(fast->x, library->x);
+        EXPECT_EQ(fast->y, library->y);
+        EXPECT_EQ(fast->croppedWidth, library->croppedWidth);
+        EXPECT_EQ(fast->croppedHeight, library->croppedHeight);
+        ASSERT_EQ(fast->picture.bytes.size(), library->picture.bytes.size());
+        int worst = 0;
+        for (std::size_t i = 0; i < fast->picture.bytes.size(); ++i)
+            worst = std::max(
+                worst, std::abs(int(fast->picture.bytes[i]) - int(library->picture.bytes[i])));
+        EXPECT_LE(worst, 1);
+    }
+}
+
 TEST_F(CropPreviewTest, CheckerBackgroundTilesFromTheTopLeft) {
     MagickWandPtr c = checkerBackground(300, 20);
     ASSERT_TRUE(c);

@@ -160,7 +160,7 @@ TEST_F(JoinPreviewTest, PaneLimitsRefuseJpgAndCutPng) {
         EXPECT_EQ(pane.shown->width, row.shownW);
         EXPECT_EQ(pane.shown->height, row.shownH);
         // Grey through the pane's JPEG stays grey.
-        EXPECT_NEAR(pane.shown->bytes[0], 0x80, 2);
+        EXPECT_NEAR(pane.shown->bytes[1], 0x80, 2);
     }
     // The texts speak of the real limit.
     EXPECT_NE(

@@ -12,16 +12,22 @@ MagickWandPtr cropPicture(const std::string& path, const CropSettings& settings,
     return cropOpenedPicture(openPicture(path), path, settings, keptAt);
 }
 
-MagickWandPtr cropOpenedPicture(MagickWandPtr picture, const std::string& path,
-                                const CropSettings& settings, CropRect* keptAt) {
+bool cropRefuses(MagickWand* picture, const std::string& path) {
     if (!picture) {
         logInfo(formatText(kCropUnreadableLog, path.c_str()));
-        return nullptr;
+        return true;
     }
-    if (pictureFormatName(picture.get()) == "GIF" && MagickGetNumberImages(picture.get()) > 1) {
+    if (pictureFormatName(picture) == "GIF" && MagickGetNumberImages(picture) > 1) {
         logInfo(formatText(kCropAnimatedGifLog, path.c_str()));
-        return nullptr;
+        return true;
     }
+    return false;
+}
+
+MagickWandPtr cropOpenedPicture(MagickWandPtr picture, const std::string& path,
+                                const CropSettings& settings, CropRect* keptAt) {
+    if (cropRefuses(picture.get(), path))
+        return nullptr;
     picture = firstImageOnly(std::move(picture));
     MagickWand* w = picture.get();
     const ToolResolution resolution = readToolResolution(w);

@@ -19,6 +19,10 @@ inline constexpr const char* kCropAnimatedGifLog = "不支持裁剪动态gif图�
 MagickWandPtr cropPicture(const std::string& path, const CropSettings& settings,
                           CropRect* keptAt = nullptr);
 
+// True, after its line in the information log, when `picture` (as read from
+// `path`, null when it could not be) is not cut: unreadable, or an animated GIF.
+bool cropRefuses(MagickWand* picture, const std::string& path);
+
 // The same for a picture already read from `path` (null when it could not be
 // read): the preview reads a picture once and cuts copies of it.
 MagickWandPtr cropOpenedPicture(MagickWandPtr picture, const std::string& path,

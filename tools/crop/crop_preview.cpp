@@ -7,6 +7,7 @@
 #include "batch/folders.h"
 #include "services/picture_reading.h"
 #include "tools/crop/crop_picture.h"
+#include "tools/crop/crop_rect.h"
 #include "tools/source_formats.h"
 #include "tools/tool_output.h"
 #include "tools/tool_preview.h"
@@ -69,10 +70,13 @@ const RgbPixels& CropPreviewSources::backdrop(Source& source) {
     MagickWandPtr original = firstImageOnly(MagickWandPtr(CloneMagickWand(source.picture.get())));
     if (!original)
         return source.backdrop;
+    const bool transparent = MagickGetImageAlphaChannel(original.get()) == MagickTrue;
     if (pictureFormatName(original.get()).starts_with("BMP"))
         MagickSetImageAlphaChannel(original.get(), DeactivateAlphaChannel);
     layOnChecker(original);
     source.backdrop = exportRgb(original.get());
+    if (!transparent)
+        source.opaque = source.backdrop;
     darkenForPreview(source.backdrop);
     return source.backdrop;
 }
@@ -146,14 +150,7 @@ std::optional<CropPreviewPicture> renderCropPreview(const std::string& path,
                                                     const CropPreviewOutput& output,
                                                     CropPreviewSources& sources) {
     CropPreviewSources::Source& source = sources.read(path);
-    // The cut works on a copy; the library shares the pixels until one side
-    // changes them.
-    MagickWandPtr copy;
-    if (source.picture)
-        copy.reset(CloneMagickWand(source.picture.get()));
-    CropRect kept;
-    MagickWandPtr cropped = cropOpenedPicture(std::move(copy), path, output.settings, &kept);
-    if (!cropped)
+    if (cropRefuses(source.picture.get(), path))
         return std::nullopt;
     const RgbPixels& backdrop = sources.backdrop(source);
     if (backdrop.empty())
@@ -163,12 +160,40 @@ std::optional<CropPreviewPicture> renderCropPreview(const std::string& path,
     p.path = path;
     p.originalWidth = backdrop.width;
     p.originalHeight = backdrop.height;
-    p.croppedWidth = static_cast<long>(MagickGetImageWidth(cropped.get()));
-    p.croppedHeight = static_cast<long>(MagickGetImageHeight(cropped.get()));
-    p.x = kept.x;
-    p.y = kept.y;
-
-    RgbPixels cut = simulatedOutput(std::move(cropped), output, p.png8Failed);
+    RgbPixels cut;
+    const CropSettings& s = output.settings;
+    const bool converted = output.saveToFolder && !output.keepFormat;
+    if (!source.opaque.empty() && !(converted && !s.toJpg() && s.png8)) {
+        // Without transparency there is nothing to lay on white or on the
+        // checker: the cut is the kept rows of the picture read before.
+        const CropRect kept = computeCropRect(s, p.originalWidth, p.originalHeight);
+        p.x = std::clamp(kept.x, 0L, p.originalWidth - 1);
+        p.y = std::clamp(kept.y, 0L, p.originalHeight - 1);
+        p.croppedWidth = std::clamp(kept.width, 1L, p.originalWidth - p.x);
+        p.croppedHeight = std::clamp(kept.height, 1L, p.originalHeight - p.y);
+        cut.width = p.croppedWidth;
+        cut.height = p.croppedHeight;
+        cut.bytes.resize(static_cast<std::size_t>(cut.width * cut.height * 3));
+        for (long row = 0; row < cut.height; ++row)
+            std::memcpy(cut.row(row), source.opaque.row(p.y + row) + p.x * 3,
+                        static_cast<std::size_t>(cut.width * 3));
+        std::string error;
+        if (converted && s.toJpg())
+            jpegRoundTrip(cut, s.quality, error);
+    } else {
+        // The cut works on a copy; the library shares the pixels until one
+        // side changes them.
+        CropRect kept;
+        MagickWandPtr cropped =
+            cropOpenedPicture(MagickWandPtr(CloneMagickWand(source.picture.get())), path, s, &kept);
+        if (!cropped)
+            return std::nullopt;
+        p.croppedWidth = static_cast<long>(MagickGetImageWidth(cropped.get()));
+        p.croppedHeight = static_cast<long>(MagickGetImageHeight(cropped.get()));
+        p.x = kept.x;
+        p.y = kept.y;
+        cut = simulatedOutput(std::move(cropped), output, p.png8Failed);
+    }
     if (cut.empty())
         return std::nullopt;
 

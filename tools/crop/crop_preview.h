@@ -68,7 +68,10 @@ public:
         std::string path;
         std::optional<FileIdentity> identity;
         MagickWandPtr picture;  // as read; null when it could not be
-        RgbPixels backdrop;     // darkened, on the checker where transparent
+        // The first frame at 8 bits, when it has no transparency (a cut of
+        // it is then the library's cut); made with the backdrop.
+        RgbPixels opaque;
+        RgbPixels backdrop;  // darkened, on the checker where transparent
     };
     // The entry of `path`, read again when the file changed.
     Source& read(const std::string& path);

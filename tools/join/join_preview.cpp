@@ -239,16 +239,16 @@ JoinPane joinPane(MagickWand* picture, const JoinSettings& settings, long limit)
                                  static_cast<int>(shownW), static_cast<int>(shownH));
     }
     std::string error;
-    RgbPixels pixels = exportRgb(picture);
-    if (pixels.empty()) {
+    const RgbPixels pixels = exportRgb(picture);
+    if (pixels.empty())
         error = takeMagickException(picture);
-    } else if (throughPaneJpeg(pixels, settings.toJpg() ? settings.quality : kJoinPngPaneQuality,
-                               error)) {
-        pane.shown = std::move(pixels);
-        return pane;
+    else
+        pane.shown = throughPaneJpeg(
+            pixels, settings.toJpg() ? settings.quality : kJoinPngPaneQuality, error);
+    if (!pane.shown) {
+        pane.error = formatText(kPaneEncodeFailed, error.c_str());
+        pane.notice.clear();
     }
-    pane.error = formatText(kPaneEncodeFailed, error.c_str());
-    pane.notice.clear();
     return pane;
 }
 
@@ -258,10 +258,9 @@ JoinPane joinPane(JoinPreviewPicture& picture, const JoinSettings& settings) {
     // Composed at 8 bits only within the JPEG limits.
     JoinPane pane;
     std::string error;
-    if (throughPaneJpeg(picture.pixels, settings.toJpg() ? settings.quality : kJoinPngPaneQuality,
-                        error))
-        pane.shown = std::move(picture.pixels);
-    else
+    pane.shown = throughPaneJpeg(picture.pixels,
+                                 settings.toJpg() ? settings.quality : kJoinPngPaneQuality, error);
+    if (!pane.shown)
         pane.error = formatText(kPaneEncodeFailed, error.c_str());
     return pane;
 }

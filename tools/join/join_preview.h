@@ -63,7 +63,7 @@ JoinPreviewPicture makeJoinPreview(const std::vector<std::string>& groups,
 // with the error text; a PNG result over it is cut to its top-left `limit` x
 // `limit` and `notice` tells the full and the shown size.
 struct JoinPane {
-    std::optional<RgbPixels> shown;
+    std::optional<ScreenPixels> shown;
     std::string error;   // for an error box, caption "错误"
     std::string notice;  // for a notice after showing, caption "提示"
 };
