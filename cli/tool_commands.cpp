@@ -366,37 +366,47 @@ int runSlice(const ToolCommandLine& command, ConsoleChannel& channel) {
     return tally.exitStatus();
 }
 
-std::string cropOptionsHelp() {
-    return toolOptionsHelp(cropOptionTable(), CropSettings{});
+std::vector<ToolOptionDoc> cropOptions() {
+    return toolOptionDocs(cropOptionTable(), CropSettings{});
 }
 
-std::string joinOptionsHelp() {
-    return toolOptionsHelp(joinOptionTable(), JoinSettings{});
+std::vector<ToolOptionDoc> joinOptions() {
+    return toolOptionDocs(joinOptionTable(), JoinSettings{});
 }
 
-std::string sliceOptionsHelp() {
-    return toolOptionsHelp(sliceOptionTable(), SliceSettings{});
+std::vector<ToolOptionDoc> sliceOptions() {
+    return toolOptionDocs(sliceOptionTable(), SliceSettings{});
 }
 
-std::string convertOptionsHelp() {
-    return toolOptionsHelp(convertOptionTable(), headlessConvertOptions());
+std::vector<ToolOptionDoc> convertOptions() {
+    return toolOptionDocs(convertOptionTable(), headlessConvertOptions());
 }
 
-std::string pngOptionsHelp() {
-    return toolOptionsHelp(pngOptionTable(), PngToolSettings{});
+std::vector<ToolOptionDoc> pngOptions() {
+    return toolOptionDocs(pngOptionTable(), PngToolSettings{});
 }
 
 const std::array kTools{
     ToolCommand{"convert", "格式转换：把文件夹中选定格式的图片转换为 JPG 或 PNG（可选 PNG-8）",
-                false, false, convertOptionsHelp, runConvert},
-    ToolCommand{"crop", "裁剪：按固定尺寸、百分比、宽高比或裁掉四周裁剪图片", true, true,
-                cropOptionsHelp, runCrop, true},
-    ToolCommand{"join", "拼接：把每个子文件夹（或 --list 给出的图片）拼接成一张图片", false, true,
-                joinOptionsHelp, runJoin},
-    ToolCommand{"slice", "切片：把图片切成网格小图，并生成把它们拼回原图的 HTML 页面", false, false,
-                sliceOptionsHelp, runSlice},
-    ToolCommand{"png", "PNG 工具：缩放文件夹中的 PNG 图片，保存为 PNG 或更小的 PNG-8", true, false,
-                pngOptionsHelp, runPng},
+                "format conversion: turns the pictures of the chosen formats in a folder into "
+                "JPG or PNG (PNG-8 if asked)",
+                false, false, convertOptions, runConvert},
+    ToolCommand{"crop", "裁剪：按固定尺寸、百分比、宽高比或裁掉四周裁剪图片",
+                "crop: cuts pictures to a fixed size, a percentage, an aspect ratio, or by "
+                "margins",
+                true, true, cropOptions, runCrop, true},
+    ToolCommand{"join", "拼接：把每个子文件夹（或 --list 给出的图片）拼接成一张图片",
+                "join: puts the pictures of each subfolder (or the --list pictures) side by side "
+                "or one above the other in one picture",
+                false, true, joinOptions, runJoin},
+    ToolCommand{"slice", "切片：把图片切成网格小图，并生成把它们拼回原图的 HTML 页面",
+                "slice: cuts pictures into a grid of pieces, with an HTML page that puts them "
+                "back together",
+                false, false, sliceOptions, runSlice},
+    ToolCommand{"png", "PNG 工具：缩放文件夹中的 PNG 图片，保存为 PNG 或更小的 PNG-8",
+                "PNG tool: resizes the PNG pictures of a folder and saves them as PNG or as a "
+                "smaller PNG-8",
+                true, false, pngOptions, runPng},
 };
 
 }  // namespace
@@ -419,11 +429,8 @@ std::span<const ToolCommand> toolCommands() {
     return kTools;
 }
 
-std::string toolUsageText(const ToolCommand& tool) {
-    std::string text = "用法: rorazere-batch " +
-                       toolCommandSynopsis(tool.name, tool.offersOverwrite, tool.offersList,
-                                           tool.offersKeepFormat) +
-                       "\n" + std::string(tool.summary) + "\n";
+std::vector<ToolCommandOption> toolCommandOptionsOf(const ToolCommand& tool) {
+    std::vector<ToolCommandOption> options;
     for (const ToolCommandOption& option : toolCommandOptions()) {
         if (option.name == "--overwrite" && !tool.offersOverwrite)
             continue;
@@ -431,6 +438,17 @@ std::string toolUsageText(const ToolCommand& tool) {
             continue;
         if (option.name == "--keep-format" && !tool.offersKeepFormat)
             continue;
+        options.push_back(option);
+    }
+    return options;
+}
+
+std::string toolUsageText(const ToolCommand& tool) {
+    std::string text = "用法: rorazere-batch " +
+                       toolCommandSynopsis(tool.name, tool.offersOverwrite, tool.offersList,
+                                           tool.offersKeepFormat) +
+                       "\n" + std::string(tool.summary) + "\n";
+    for (const ToolCommandOption& option : toolCommandOptionsOf(tool)) {
         std::string head = "  " + std::string(option.name);
         if (!option.valueName.empty())
             head += " " + std::string(option.valueName);
@@ -443,7 +461,7 @@ std::string toolUsageText(const ToolCommand& tool) {
     text += tool.offersList ? "SOURCE 是文件夹（用 --list 时是图片文件）；几个 SOURCE "
                               "依次处理，保存到同一个文件夹。\n"
                             : "SOURCE 是文件夹；几个 SOURCE 依次处理，保存到同一个文件夹。\n";
-    text += "可用 --set 设置的选项（NAME=可用的值）:\n" + tool.optionsHelp();
+    text += "可用 --set 设置的选项（NAME=可用的值）:\n" + toolOptionsHelp(tool.options());
     text += "退出码: 0 全部成功, 1 有图片处理失败或处理被中止, 2 没有开始处理\n";
     return text;
 }

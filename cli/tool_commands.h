@@ -6,20 +6,23 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/tool_command_line.h"
+#include "tools/tool_options.h"
 
 namespace rz {
 
 class ConsoleChannel;
 
 struct ToolCommand {
-    std::string_view name;     // "convert"
-    std::string_view summary;  // one line for the tool list
+    std::string_view name;            // "convert"
+    std::string_view summary;         // one line for the tool list
+    std::string_view summaryEnglish;  // the same for the man page
     bool offersOverwrite;
     bool offersList;  // --list: the SOURCEs are pictures forming one picture list
-    // The "--set" lines: every option with its range and default.
-    std::string (*optionsHelp)();
+    // What "--set" takes: every option with its range and default.
+    std::vector<ToolOptionDoc> (*options)();
     // Exit status as for the processing run: 0 every picture written, 1 some
     // failed or the run was stopped, 2 nothing started.
     int (*run)(const ToolCommandLine& command, ConsoleChannel& channel);
@@ -36,6 +39,8 @@ std::span<const ToolCommand> toolCommands();
 
 // "rorazere-batch TOOL --help".
 std::string toolUsageText(const ToolCommand& tool);
+// The command-line options `tool` takes (--set, --output, ...), in help order.
+std::vector<ToolCommandOption> toolCommandOptionsOf(const ToolCommand& tool);
 // The tool list appended to "rorazere-batch --help".
 std::string toolListText();
 

@@ -184,9 +184,41 @@ std::string missingAssignmentText(std::string_view assignment) {
     return "--set 需要 NAME=VALUE 形式: " + std::string(assignment);
 }
 
-std::string toolOptionHelpLine(const ToolValueRule& rule, std::string_view defaultText) {
-    return "  " + std::string(rule.name) + "=" + toolValueRangeText(rule) + "\n      " +
-           std::string(rule.meaning) + "（默认: " + std::string(defaultText) + "）\n";
+std::string toolOptionsHelp(const std::vector<ToolOptionDoc>& docs) {
+    std::string text;
+    for (const ToolOptionDoc& doc : docs)
+        text += "  " + doc.name + "=" + doc.range + "\n      " + doc.meaning +
+                "（默认: " + doc.defaultText + "）\n";
+    return text;
+}
+
+std::vector<std::string> toolValueWords(const ToolValueRule& rule) {
+    std::vector<std::string> words;
+    switch (rule.kind) {
+        case ToolValueKind::Flag:
+            return {"0", "1"};
+        case ToolValueKind::Choice:
+            for (std::size_t i = 0; i < rule.items.size(); ++i)
+                words.push_back(std::to_string(i));
+            break;
+        case ToolValueKind::Text:
+            words.assign(rule.items.begin(), rule.items.end());
+            break;
+        case ToolValueKind::ColourCount:
+            for (int count : kColourCounts)
+                words.push_back(std::to_string(count));
+            break;
+        case ToolValueKind::FormatBits:
+            for (const SourceFormatBox& box : sourceFormatBoxes())
+                if (box.shown)
+                    words.emplace_back(box.box);
+            break;
+        case ToolValueKind::Number:
+        case ToolValueKind::Length:
+        case ToolValueKind::Field:
+            break;
+    }
+    return words;
 }
 
 }  // namespace rz

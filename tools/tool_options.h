@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "services/preferences_store.h"
 
@@ -141,24 +142,42 @@ std::optional<std::string> setToolOption(std::span<const ToolOption<Options>> ta
     return unknownToolOptionText(name);
 }
 
-// The help lines of a table: one per option, "  NAME=RANGE  meaning (默认 X)".
-template <typename Options>
-std::string toolOptionsHelp(std::span<const ToolOption<Options>> table, const Options& defaults);
+// One option as the help, the man page and the shell completion show it.
+struct ToolOptionDoc {
+    std::string name;         // the --set name
+    std::string range;        // toolValueRangeText
+    std::string meaning;      // one line, in Chinese
+    std::string defaultText;  // the default in the form --set takes; "空" for an empty field
+    // The values a completion offers after "NAME=": every value for a short
+    // list, nothing for numbers; for a format bit set, each format name.
+    std::vector<std::string> words;
+};
 
-std::string toolOptionHelpLine(const ToolValueRule& rule, std::string_view defaultText);
+std::vector<std::string> toolValueWords(const ToolValueRule& rule);
 
+// Every row of a table with the defaults `defaults` holds.
 template <typename Options>
-std::string toolOptionsHelp(std::span<const ToolOption<Options>> table, const Options& defaults) {
-    std::string text;
+std::vector<ToolOptionDoc> toolOptionDocs(std::span<const ToolOption<Options>> table,
+                                          const Options& defaults) {
+    std::vector<ToolOptionDoc> docs;
     for (const ToolOption<Options>& row : table) {
         std::string shown =
             row.text != nullptr ? defaults.*row.text : std::to_string(defaults.*row.number);
         if ((row.rule.kind == ToolValueKind::Length && defaults.*row.number == 0) ||
             (row.rule.kind == ToolValueKind::Field && shown.empty()))
             shown = "空";
-        text += toolOptionHelpLine(row.rule, shown);
+        docs.push_back({std::string(row.rule.name), toolValueRangeText(row.rule),
+                        std::string(row.rule.meaning), std::move(shown), toolValueWords(row.rule)});
     }
-    return text;
+    return docs;
+}
+
+// The help lines of options: one per option, "  NAME=RANGE  meaning (默认 X)".
+std::string toolOptionsHelp(const std::vector<ToolOptionDoc>& docs);
+
+template <typename Options>
+std::string toolOptionsHelp(std::span<const ToolOption<Options>> table, const Options& defaults) {
+    return toolOptionsHelp(toolOptionDocs(table, defaults));
 }
 
 }  // namespace rz
