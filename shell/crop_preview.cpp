@@ -40,6 +40,16 @@ CropPreviewController::CropPreviewController(CropToolWindow& window)
       requests_(new ToolPreviewRequests(window, window.previewPane(),
                                         [this](bool forward) { step(forward); })) {
     connect(&window, &CropToolWindow::cropSettingsChanged, this, &CropPreviewController::refresh);
+    window.installEventFilter(this);
+}
+
+bool CropPreviewController::eventFilter(QObject* watched, QEvent* event) {
+    // A camera photo kept for the preview is a good part of the library's
+    // memory: it goes with the window (a worker still cutting it keeps its own
+    // hold until done).
+    if (watched == &window_ && event->type() == QEvent::Hide && !window_.isMinimized())
+        sources_ = std::make_shared<CropPreviewSources>();
+    return QObject::eventFilter(watched, event);
 }
 
 CropPreviewController::~CropPreviewController() = default;
@@ -54,6 +64,7 @@ PreviewRunner* CropPreviewController::runner() const {
 
 void CropPreviewController::reset() {
     requests_->drop();
+    sources_ = std::make_shared<CropPreviewSources>();
     list_.clear();
     listKey_.clear();
     shownPath_.clear();

@@ -37,6 +37,8 @@ public:
     bool waiting() const;
     PreviewRunner* runner() const;
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void rebuildList();
     void make(int direction);
