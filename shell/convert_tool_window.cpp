@@ -109,25 +109,19 @@ ConvertForm ConvertToolWindow::form() const {
 }
 
 void ConvertToolWindow::start() {
-    ConvertForm f = form();
-    if (!checkConvertStart(f, channel()))
-        return;
-    storeConvertOptions(store_, f.options);
-    // The walk and the mirrored folders are made before the worker starts, so
-    // every question and box of the run's start is asked from here.
-    std::vector<ToolFile> files;
-    const ToolFilesOutcome gathered = gatherConvertFiles(f, channel(), {}, files);
-    if (gathered == ToolFilesOutcome::PathTooLong)
-        exitAfterOverlongPath();
-    if (gathered != ToolFilesOutcome::Ready)
+    const ConvertForm f = form();
+    // The walk and the mirrored folders are made before the worker starts.
+    std::optional<std::vector<ToolFile>> files = checkStoreGather(
+        [&] { return checkConvertStart(f, channel()); },
+        [&] { storeConvertOptions(store_, f.options); },
+        [&](std::vector<ToolFile>& found) { return gatherConvertFiles(f, channel(), {}, found); });
+    if (!files)
         return;
     runOutput_ = qs(f.outputFolder);
-    const int workers = workers_ > 0 ? workers_ : defaultWorkerCount();
-    startRun(static_cast<long>(files.size()),
-             [files = std::move(files), options = f.options, workers](ToolProgress& progress,
-                                                                      std::stop_token stop) {
-                 return runConvertPictures(files, options, workers, progress, std::move(stop));
-             });
+    runJobs(std::move(*files), [options = f.options](const std::vector<ToolFile>& jobs, int workers,
+                                                     ToolProgress& progress, std::stop_token stop) {
+        return runConvertPictures(jobs, options, workers, progress, std::move(stop));
+    });
 }
 
 void ConvertToolWindow::setInputsEnabled(bool enabled) {

@@ -543,11 +543,11 @@ CropForm CropToolWindow::form() const {
 
 void CropToolWindow::start() {
     const CropForm f = form();
+    // The check gathers the pictures too; the options are kept only when it
+    // found some.
     ToolFilesOutcome walked = ToolFilesOutcome::Ready;
     std::optional<std::vector<ToolFile>> jobs = checkCropStart(f, channel(), {}, &walked);
-    if (walked == ToolFilesOutcome::PathTooLong)
-        exitAfterOverlongPath();
-    if (!jobs)
+    if (!walkReady(walked) || !jobs)
         return;
     storeCropSettings(store_, f.settings);
     runOverwrote_ = f.saveMode == CropSaveMode::Overwrite;
@@ -558,12 +558,11 @@ void CropToolWindow::start() {
         runFolder_ = QFileInfo(qs(f.pictureList.front())).absolutePath();
     else
         runFolder_ = sourceField()->text();
-    const int workers = workers_ > 0 ? workers_ : defaultWorkerCount();
-    startRun(static_cast<long>(jobs->size()),
-             [jobs = std::move(*jobs), output = cropOutputOf(f), workers](ToolProgress& progress,
-                                                                          std::stop_token stop) {
-                 return runCropPictures(jobs, output, workers, progress, std::move(stop));
-             });
+    runJobs(std::move(*jobs),
+            [output = cropOutputOf(f)](const std::vector<ToolFile>& files, int workers,
+                                       ToolProgress& progress, std::stop_token stop) {
+                return runCropPictures(files, output, workers, progress, std::move(stop));
+            });
 }
 
 void CropToolWindow::setInputsEnabled(bool enabled) {

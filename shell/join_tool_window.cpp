@@ -481,18 +481,17 @@ JoinForm JoinToolWindow::form() const {
 }
 
 void JoinToolWindow::start() {
-    JoinForm f = form();
+    const JoinForm f = form();
     std::optional<std::vector<JoinJob>> jobs = checkJoinStart(f, channel());
     if (!jobs)
         return;
     storeJoinSettings(store_, f.settings);
     runOutput_ = qs(withoutTrailingSlash(f.outputFolder));
-    const int workers = workers_ > 0 ? workers_ : defaultWorkerCount();
-    const long groups = static_cast<long>(jobs->size());
-    startRun(groups, [jobs = std::move(*jobs), settings = f.settings, workers](
-                         ToolProgress& progress, std::stop_token stop) {
-        return runJoinGroups(jobs, settings, workers, progress, std::move(stop));
-    });
+    runJobs(std::move(*jobs),
+            [settings = f.settings](const std::vector<JoinJob>& groups, int workers,
+                                    ToolProgress& progress, std::stop_token stop) {
+                return runJoinGroups(groups, settings, workers, progress, std::move(stop));
+            });
 }
 
 void JoinToolWindow::setInputsEnabled(bool enabled) {

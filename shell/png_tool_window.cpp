@@ -280,24 +280,20 @@ PngToolForm PngToolWindow::form() const {
 }
 
 void PngToolWindow::start() {
-    PngToolForm f = form();
-    if (!checkPngStart(f, channel()))
-        return;
-    storePngToolSettings(store_, f.settings);
-    std::vector<ToolFile> files;
-    const ToolFilesOutcome gathered = gatherPngFiles(f, channel(), {}, files);
-    if (gathered == ToolFilesOutcome::PathTooLong)
-        exitAfterOverlongPath();
-    if (gathered != ToolFilesOutcome::Ready)
+    const PngToolForm f = form();
+    std::optional<std::vector<ToolFile>> files = checkStoreGather(
+        [&] { return checkPngStart(f, channel()); },
+        [&] { storePngToolSettings(store_, f.settings); },
+        [&](std::vector<ToolFile>& found) { return gatherPngFiles(f, channel(), {}, found); });
+    if (!files)
         return;
     runOverwrote_ = f.overwrite;
     runFolder_ = qs(f.overwrite ? f.sourceFolder : f.outputFolder);
-    const int workers = workers_ > 0 ? workers_ : defaultWorkerCount();
-    startRun(static_cast<long>(files.size()),
-             [files = std::move(files), settings = pngRunSettings(f), workers](
-                 ToolProgress& progress, std::stop_token stop) {
-                 return runPngPictures(files, settings, workers, progress, std::move(stop));
-             });
+    runJobs(std::move(*files),
+            [settings = pngRunSettings(f)](const std::vector<ToolFile>& jobs, int workers,
+                                           ToolProgress& progress, std::stop_token stop) {
+                return runPngPictures(jobs, settings, workers, progress, std::move(stop));
+            });
 }
 
 void PngToolWindow::setInputsEnabled(bool enabled) {

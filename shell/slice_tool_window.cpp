@@ -206,25 +206,21 @@ SliceForm SliceToolWindow::form() const {
 }
 
 void SliceToolWindow::start() {
-    SliceForm f = form();
-    if (!checkSliceStart(f, channel()))
-        return;
-    storeSliceSettings(store_, f.settings);
+    const SliceForm f = form();
     // The walk, the output folder and its mirrored subfolders are made before
-    // the worker starts, so every box of the run's start is shown from here.
-    std::vector<ToolFile> files;
-    const ToolFilesOutcome gathered = gatherSliceFiles(f, channel(), {}, files);
-    if (gathered == ToolFilesOutcome::PathTooLong)
-        exitAfterOverlongPath();
-    if (gathered != ToolFilesOutcome::Ready)
+    // the worker starts.
+    std::optional<std::vector<ToolFile>> files = checkStoreGather(
+        [&] { return checkSliceStart(f, channel()); },
+        [&] { storeSliceSettings(store_, f.settings); },
+        [&](std::vector<ToolFile>& found) { return gatherSliceFiles(f, channel(), {}, found); });
+    if (!files)
         return;
     runOutput_ = qs(f.outputFolder);
-    const int workers = workers_ > 0 ? workers_ : defaultWorkerCount();
-    startRun(static_cast<long>(files.size()),
-             [files = std::move(files), settings = f.settings, workers](ToolProgress& progress,
-                                                                        std::stop_token stop) {
-                 return runSlicePictures(files, settings, workers, progress, std::move(stop));
-             });
+    runJobs(std::move(*files),
+            [settings = f.settings](const std::vector<ToolFile>& jobs, int workers,
+                                    ToolProgress& progress, std::stop_token stop) {
+                return runSlicePictures(jobs, settings, workers, progress, std::move(stop));
+            });
 }
 
 void SliceToolWindow::setInputsEnabled(bool enabled) {

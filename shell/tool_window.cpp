@@ -335,6 +335,16 @@ void ToolWindow::dropEvent(QDropEvent* event) {
     dropPaths(paths);
 }
 
+bool ToolWindow::walkReady(ToolFilesOutcome walked) {
+    if (walked == ToolFilesOutcome::PathTooLong)
+        exitAfterOverlongPath();
+    return walked == ToolFilesOutcome::Ready;
+}
+
+int ToolWindow::workerCount() const {
+    return workers_ > 0 ? workers_ : defaultWorkerCount();
+}
+
 bool ToolWindow::startRun(long total, RunWork work) {
     setInputsEnabled(false);
     progress_->setRange(0, static_cast<int>(std::max(1L, total)));

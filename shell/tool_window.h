@@ -15,6 +15,7 @@
 #include "services/run_handle.h"
 #include "services/user_channel.h"
 #include "tools/picture_run.h"
+#include "tools/tool_files.h"
 
 class QCheckBox;
 class QComboBox;
@@ -156,6 +157,37 @@ protected:
     // Starts `work` on its own thread with the inputs disabled; false (after the
     // error box "启动线程失败") when no thread could be started.
     bool startRun(long total, RunWork work);
+    // The shared steps of a tool's start. Everything before the worker runs
+    // here, on this thread, so every hint, question and box of the start comes
+    // from here: `check` the form, `store` the options of a valid start, then
+    // `gather` the pictures (the walk, the output folders made). The pictures,
+    // or nothing when the run must not start; a path over the limit ends the
+    // program, as the walk has told the user.
+    template <typename Check, typename Store, typename Gather>
+    std::optional<std::vector<ToolFile>> checkStoreGather(Check&& check, Store&& store,
+                                                          Gather&& gather) {
+        if (!check())
+            return std::nullopt;
+        store();
+        std::vector<ToolFile> files;
+        if (!walkReady(gather(files)))
+            return std::nullopt;
+        return files;
+    }
+    // True when a start's walk gathered its pictures; a path over the limit
+    // ends the program.
+    static bool walkReady(ToolFilesOutcome walked);
+    // Runs the jobs of a valid start on the workers:
+    // `run(jobs, workers, progress, stop)` on the run's own thread.
+    template <typename Jobs, typename Run>
+    bool runJobs(Jobs jobs, Run run) {
+        const long total = static_cast<long>(jobs.size());
+        return startRun(total,
+                        [jobs = std::move(jobs), run = std::move(run), workers = workerCount()](
+                            ToolProgress& progress, std::stop_token stop) {
+                            return run(jobs, workers, progress, std::move(stop));
+                        });
+    }
     // What the end question asks and which folder Yes opens.
     struct RunEnd {
         QString question;
@@ -169,9 +201,9 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-    int workers_ = 0;
-
 private:
+    int workerCount() const;
+
     void pickSource();
     void finishRun(const PictureRunOutcome& outcome);
     void backToMainWindow();
@@ -186,6 +218,7 @@ private:
     std::optional<RunHandle> run_;
     bool running_ = false;
     bool stopAsked_ = false;
+    int workers_ = 0;
 };
 
 }  // namespace rz
