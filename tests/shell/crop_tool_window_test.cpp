@@ -21,60 +21,31 @@
 #include <QTest>
 #include <filesystem>
 
-#include "services/preferences_store.h"
 #include "shell/crop_tool_window.h"
-#include "support/picture_fixtures.h"
-#include "support/recording_channel.h"
-#include "support/temp_folder.h"
+#include "tool_window_fixture.h"
 
 namespace rz {
 namespace {
 
 namespace fs = std::filesystem;
 using test::ChannelEvent;
-using test::RecordingChannel;
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-class CropWindow : public ::testing::Test {
+class CropWindow : public test::ToolWindowTest {
 protected:
     void SetUp() override {
-        test::startImageLibraryForTests();
-        mainWindow.show();
+        ToolWindowTest::SetUp();
         window.setWorkers(2);
     }
 
     void writePicture(const std::string& name, const char* format, long width = 80,
                       long height = 60) {
-        fs::create_directories(fs::path(dir.file(name)).parent_path());
-        test::writePicture(test::solidPicture(width, height, "rgba(30,90,200,0.5)").get(),
-                           dir.file(name), format);
+        writeSolid(name, format, "rgba(30,90,200,0.5)", width, height);
     }
 
-    std::vector<ChannelEvent> messages() { return channel.eventsOf(ChannelEvent::Kind::Message); }
-    std::vector<ChannelEvent> hints() { return channel.eventsOf(ChannelEvent::Kind::Hint); }
-
-    // Starts and waits for the end question, answered with `answer`.
-    void runToTheEnd(MessageAnswer answer) {
-        QSignalSpy ended(&window, &ToolWindow::runEnded);
-        channel.queueAnswer(answer);
-        window.start();
-        ASSERT_TRUE(window.running());
-        EXPECT_FALSE(window.startButton()->isEnabled());
-        ASSERT_TRUE(ended.wait(20000));
-        EXPECT_TRUE(window.startButton()->isEnabled());
-        EXPECT_EQ(window.progressBar()->value(), 0);
-    }
+    void runToTheEnd(MessageAnswer answer) { ToolWindowTest::runToTheEnd(window, answer); }
 
     QLineEdit* field(int index) { return window.numericFields()[static_cast<std::size_t>(index)]; }
 
-    test::TempFolder dir;
-    test::TempFolder config;
-    PreferencesStore store{config.path()};
-    RecordingChannel channel;
-    QWidget mainWindow;
     CropToolWindow window{&mainWindow, store, &channel};
 };
 

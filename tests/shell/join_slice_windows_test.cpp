@@ -18,46 +18,21 @@
 #include <QSlider>
 #include <filesystem>
 
-#include "services/preferences_store.h"
 #include "shell/join_tool_window.h"
 #include "shell/slice_tool_window.h"
-#include "support/picture_fixtures.h"
-#include "support/recording_channel.h"
-#include "support/temp_folder.h"
+#include "tool_window_fixture.h"
 
 namespace rz {
 namespace {
 
 namespace fs = std::filesystem;
 using test::ChannelEvent;
-using test::RecordingChannel;
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-class JoinSliceWindows : public ::testing::Test {
+class JoinSliceWindows : public test::ToolWindowTest {
 protected:
-    void SetUp() override {
-        test::startImageLibraryForTests();
-        mainWindow.show();
-    }
-
     std::string writePng(const std::string& name, long width = 60, long height = 40) {
-        fs::create_directories(fs::path(dir.file(name)).parent_path());
-        test::writePicture(test::solidPicture(width, height, "#c03030").get(), dir.file(name),
-                           "PNG");
-        return dir.file(name);
+        return writeSolid(name, "PNG", "#c03030", width, height);
     }
-
-    std::vector<ChannelEvent> messages() { return channel.eventsOf(ChannelEvent::Kind::Message); }
-    std::vector<ChannelEvent> hints() { return channel.eventsOf(ChannelEvent::Kind::Hint); }
-
-    test::TempFolder dir;
-    test::TempFolder config;
-    PreferencesStore store{config.path()};
-    RecordingChannel channel;
-    QWidget mainWindow;
 };
 
 TEST_F(JoinSliceWindows, JoinSizeRuleIsOneIndexShownInTheLayoutsWords) {
@@ -214,11 +189,7 @@ TEST_F(JoinSliceWindows, JoinFolderRunJoinsEachSubfolder) {
     ASSERT_TRUE(window.chooseJoinFolder(qs(dir.file("trip")), true));
     window.spacingSlider()->setValue(5);
     window.outputFormat()->setFormat("PNG");
-    QSignalSpy ended(&window, &ToolWindow::runEnded);
-    channel.queueAnswer(MessageAnswer::Yes);
-    window.start();
-    EXPECT_FALSE(window.startButton()->isEnabled());
-    ASSERT_TRUE(ended.wait(20000));
+    runToTheEnd(window, MessageAnswer::Yes);
     const test::WrittenPicture a = test::inspectPicture(dir.file("trip_处理后/a.png"));
     const test::WrittenPicture b = test::inspectPicture(dir.file("trip_处理后/b.png"));
     EXPECT_EQ(a.width, 80u);

@@ -15,44 +15,21 @@
 #include <QSlider>
 #include <filesystem>
 
-#include "services/preferences_store.h"
 #include "shell/convert_tool_window.h"
 #include "shell/png_tool_window.h"
-#include "support/picture_fixtures.h"
-#include "support/recording_channel.h"
-#include "support/temp_folder.h"
+#include "tool_window_fixture.h"
 
 namespace rz {
 namespace {
 
 namespace fs = std::filesystem;
 using test::ChannelEvent;
-using test::RecordingChannel;
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-class ToolWindows : public ::testing::Test {
+class ToolWindows : public test::ToolWindowTest {
 protected:
-    void SetUp() override {
-        test::startImageLibraryForTests();
-        mainWindow.show();
-    }
-
     void writePng(const std::string& name, long width = 60, long height = 40) {
-        fs::create_directories(fs::path(dir.file(name)).parent_path());
-        test::writePicture(test::solidPicture(width, height, "rgba(200,30,30,0.5)").get(),
-                           dir.file(name), "PNG");
+        writeSolid(name, "PNG", "rgba(200,30,30,0.5)", width, height);
     }
-
-    std::vector<ChannelEvent> messages() { return channel.eventsOf(ChannelEvent::Kind::Message); }
-
-    test::TempFolder dir;
-    test::TempFolder config;
-    PreferencesStore store{config.path()};
-    RecordingChannel channel;
-    QWidget mainWindow;
 };
 
 TEST_F(ToolWindows, OpeningHidesTheMainWindowAndClosingShowsItAgain) {
@@ -130,14 +107,8 @@ TEST_F(ToolWindows, ConvertRunStoresTheOptionsAndAsksAtTheEnd) {
     window.formatBoxes()->box("png")->setChecked(true);
     window.subfolderBox()->setChecked(true);
     window.outputFormat()->setQuality(70);
-    QSignalSpy ended(&window, &ToolWindow::runEnded);
     channel.clear();
-    channel.queueAnswer(MessageAnswer::Yes);
-    window.start();
-    EXPECT_FALSE(window.startButton()->isEnabled());
-    ASSERT_TRUE(ended.wait(20000));
-    EXPECT_TRUE(window.startButton()->isEnabled());
-    EXPECT_EQ(window.progressBar()->value(), 0);
+    runToTheEnd(window, MessageAnswer::Yes);
     EXPECT_TRUE(fs::exists(dir.file("src_处理后/a.jpg")));
     EXPECT_TRUE(fs::exists(dir.file("src_处理后/sub/b.jpg")));
     auto shown = messages();
