@@ -19,8 +19,8 @@ std::chrono::milliseconds pictureTimeLimit() {
     return kDefaultPictureTimeLimit;
 }
 
-PictureDeadline::PictureDeadline(std::chrono::milliseconds limit)
-    : end_(std::chrono::steady_clock::now() + limit) {}
+PictureDeadline::PictureDeadline(std::chrono::milliseconds limit, std::stop_token cancel)
+    : end_(std::chrono::steady_clock::now() + limit), cancel_(std::move(cancel)) {}
 
 namespace {
 
@@ -48,7 +48,8 @@ void PictureDeadline::release(MagickWand* wand) {
 }
 
 bool PictureDeadline::expired() const {
-    if (!expired_.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() >= end_)
+    if (!expired_.load(std::memory_order_relaxed) &&
+        (std::chrono::steady_clock::now() >= end_ || cancel_.stop_requested()))
         expired_.store(true, std::memory_order_relaxed);
     return expired_.load(std::memory_order_relaxed);
 }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <stop_token>
 
 #include <wand/MagickWand.h>
 
@@ -23,7 +24,9 @@ inline constexpr const char* kTimeoutText = "处理超时";
 
 class PictureDeadline {
 public:
-    explicit PictureDeadline(std::chrono::milliseconds limit);
+    // `cancel`: the work is no longer wanted (a preview superseded by a newer
+    // one); the library stops as it does at the deadline.
+    explicit PictureDeadline(std::chrono::milliseconds limit, std::stop_token cancel = {});
 
     // Makes the library's work on `wand` (and on the pictures it holds or will
     // read) answer to this deadline. The deadline must outlive that work; call
@@ -31,14 +34,17 @@ public:
     void watch(MagickWand* wand);
     static void release(MagickWand* wand);
 
-    // True once the library has been told to stop, or the time is up.
+    // True once the library has been told to stop, the time is up or the work
+    // was cancelled.
     bool expired() const;
+    bool cancelled() const { return cancel_.stop_requested(); }
 
 private:
     static MagickBooleanType onProgress(const char* text, MagickOffsetType offset,
                                         MagickSizeType span, void* self);
 
     std::chrono::steady_clock::time_point end_;
+    std::stop_token cancel_;
     mutable std::atomic<bool> expired_{false};
 };
 

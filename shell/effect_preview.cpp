@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -30,13 +31,35 @@
 namespace rz {
 namespace {
 
+// A picture file whose reading fails once its decode is no longer wanted: the
+// decoder gives up at its next read instead of finishing a large photo.
+class CancellableFile final : public QFile {
+public:
+    CancellableFile(const QString& path, std::stop_token stop)
+        : QFile(path), stop_(std::move(stop)) {}
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        if (stop_.stop_requested())
+            return -1;
+        return QFile::readData(data, maxSize);
+    }
+
+private:
+    std::stop_token stop_;
+};
+
 // The original as the screen shows it: the file itself when the screen can
 // decode it, else the viewer's JPEG copy made in memory.
-QImage decodeOriginal(const std::string& path) {
-    QImageReader reader(QString::fromStdString(path));
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (!image.isNull())
+QImage decodeOriginal(const std::string& path, std::stop_token stop) {
+    CancellableFile file(QString::fromStdString(path), stop);
+    QImage image;
+    if (file.open(QIODevice::ReadOnly)) {
+        QImageReader reader(&file);
+        reader.setAutoTransform(true);
+        image = reader.read();
+    }
+    if (!image.isNull() || stop.stop_requested())
         return image;
     if (std::optional<std::string> bytes = viewerCopyBytes(path))
         image.loadFromData(reinterpret_cast<const uchar*>(bytes->data()),
@@ -252,7 +275,9 @@ void PreviewController::request(bool toggle) {
     setBusy(true);
     const bool posted = processedRunner_->request(
         [this, context = pipelineContextFor(*setup), fonts = setup->fonts, overlays = overlays_,
-         path, mirror, angle, fileName, key](std::stop_token) mutable {
+         path, mirror, angle, fileName, key](std::stop_token superseded) mutable {
+            // A newer request stops this one where the library can stop.
+            context.cancel = superseded;
             completeTextOverlay(context, fonts, *overlays);
             Result r;
             r.fileName = fileName;
@@ -332,8 +357,8 @@ void PreviewController::showOriginal(const std::string& path, const QString& key
         return;
     }
     ++originalDecodes_;
-    originalRunner_->request([this, path, key](std::stop_token) {
-        QImage image = decodeOriginal(path);
+    originalRunner_->request([this, path, key](std::stop_token superseded) {
+        QImage image = decodeOriginal(path, superseded);
         return PreviewRunner::Delivery([this, key, image] { takeOriginal(key, image); });
     });
 }

@@ -18,7 +18,9 @@ namespace rz {
 class PreviewRunner : public QObject {
     Q_OBJECT
 public:
-    // Runs on the worker and gives back what to do on the window's thread.
+    // Runs on the worker and gives back what to do on the window's thread. The
+    // token stops once the request is superseded or cancelled, or the runner
+    // goes: long work may give up early, its answer is not wanted.
     using Delivery = std::function<void()>;
     using Make = std::function<Delivery(std::stop_token)>;
 
@@ -40,7 +42,8 @@ signals:
 private:
     quint64 generation_ = 0;
     quint64 pending_ = 0;
-    LatestJobWorker worker_;  // last: joined before the rest goes
+    std::stop_source current_;  // the newest request's
+    LatestJobWorker worker_;    // last: joined before the rest goes
 };
 
 }  // namespace rz

@@ -178,11 +178,12 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
     // The deadline starts before decoding: a file built to be slow to decode
     // is abandoned like one slow to process. What the library hands back after
     // the deadline is not a result.
-    PictureDeadline deadline(context.pictureTimeLimit);
+    PictureDeadline deadline(context.pictureTimeLimit, context.cancel);
     auto timedOut = [&] {
         if (!deadline.expired())
             return false;
-        logInfo(std::string(kTimeoutText) + ":\r\n" + source);
+        if (!deadline.cancelled())
+            logInfo(std::string(kTimeoutText) + ":\r\n" + source);
         return true;
     };
     const std::optional<PixelSize> reduced = reducedDecodeFor(source, s, angle);

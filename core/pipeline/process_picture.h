@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "core/settings/icc_profiles.h"
@@ -55,6 +56,9 @@ struct PipelineContext {
     int screenDpi = 96;
     // Work on one picture past this is abandoned with "处理超时".
     std::chrono::milliseconds pictureTimeLimit = kDefaultPictureTimeLimit;
+    // Work no longer wanted (a superseded preview): abandoned where the time
+    // limit would abandon it, without a word in the log.
+    std::stop_token cancel;
 };
 
 // The context a run, a preview or a tool works with, built from its own setup.

@@ -396,5 +396,16 @@ TEST_F(ProcessPicture, WorkPastTheDeadlineIsAbandoned) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("out.jpg")));
 }
 
+TEST_F(ProcessPicture, CancelledWorkIsAbandonedWithoutAWord) {
+    const std::string source = fixture("big.png", test::solidPictureBytes(800, 600, "red", "PNG"));
+    std::stop_source cancel;
+    cancel.request_stop();
+    context.cancel = cancel.get_token();
+    EXPECT_EQ(run(source, dir.file("out.jpg")), ProcessOutcome::Failed);
+    EXPECT_EQ(run(source, kPreviewOutputPath), ProcessOutcome::Failed);
+    EXPECT_TRUE(channel.logs().empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.jpg")));
+}
+
 }  // namespace
 }  // namespace rz
