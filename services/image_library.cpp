@@ -11,6 +11,7 @@
 #include "embedded/selftest_jpg.h"
 #include "embedded/selftest_png.h"
 #include "services/magick_handles.h"
+#include "services/pixel_memory.h"
 #include "services/program_folders.h"
 #include "services/temporary_folder.h"
 
@@ -25,7 +26,10 @@ void prepareImageLibraryEnvironment(const std::string& configFolder) {
 
 void startImageLibrary() {
     static std::once_flag once;
-    std::call_once(once, [] { MagickWandGenesis(); });
+    std::call_once(once, [] {
+        usePixelMemoryPool();
+        MagickWandGenesis();
+    });
 }
 
 bool validateImageMagickWith(const EmbeddedPicture* pictures, std::size_t count) {
