@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/pipeline/lanczos_resize.h"
 #include "services/picture_guard.h"
 
 #include <algorithm>
@@ -33,8 +34,9 @@ void resizeTo(MagickWand* picture, PixelSize size) {
                                  ("缩放后" + refusal).c_str(), "%s", "");
         return;
     }
-    MagickResizeImage(picture, static_cast<size_t>(size.width), static_cast<size_t>(size.height),
-                      LanczosFilter, 1.0);
+    if (!lanczosResize(picture, size.width, size.height))
+        MagickResizeImage(picture, static_cast<size_t>(size.width),
+                          static_cast<size_t>(size.height), LanczosFilter, 1.0);
 }
 
 PixelSize currentSize(MagickWand* picture) {
