@@ -257,8 +257,10 @@ def psnr(reference, result):
     return float("inf") if text == "inf" else float(text)
 
 
-def make_references(task, pictures, folder, font, sample):
-    """Full decode, then the same operations, kept losslessly (8-bit PPM)."""
+def make_references(task, pictures, folder):
+    """Full decode, then the same resize, kept losslessly (8-bit PPM). B is
+    judged against A's reference: the watermark and the border are compared
+    by eye, the rest of the picture by number."""
     folder.mkdir(parents=True, exist_ok=True)
     refs = {}
     for p in pictures:
@@ -267,30 +269,45 @@ def make_references(task, pictures, folder, font, sample):
             ops = ["-auto-orient"]
             if task in ("A", "B"):
                 ops += ["-resize", "750x"]
-            if task == "B":
-                ops += ["-font", font, "-pointsize", "35", "-fill", "white", "-gravity", "southeast",
-                        "-annotate", "+16+16", "版权所有 rorazere", "-bordercolor", "black",
-                        "-border", "3"]
             subprocess.run([CONVERT, str(p), *ops, "-depth", "8", str(ref)], check=True)
         refs[p.name] = ref
     return refs
 
 
-def judge(task, name, out, pictures, refs, sample):
+# B: the border (3 pixels) and the bottom strip that holds the text are left out.
+B_BORDER, B_TEXT_STRIP = 3, 80
+
+
+def comparable(task, result, ref, scratch):
+    """(result, reference) of the same size to compare, or None when the
+    result does not have the size it should."""
+    w, h = image_size(ref)
+    if task != "B":
+        return (result, ref) if image_size(result) == (w, h) else None
+    if image_size(result) != (w + 2 * B_BORDER, h + 2 * B_BORDER):
+        return None
+    crop = f"{w}x{h - B_TEXT_STRIP}+0+0"
+    a, b = scratch / "result.ppm", scratch / "reference.ppm"
+    subprocess.run([CONVERT, str(result), "-shave", f"{B_BORDER}x{B_BORDER}", "-crop", crop,
+                    "+repage", str(a)], check=True)
+    subprocess.run([CONVERT, str(ref), "-crop", crop, "+repage", str(b)], check=True)
+    return a, b
+
+
+def judge(task, out, pictures, refs, sample, scratch):
     """(sizes right, results checked, median PSNR, lowest PSNR)."""
     right = 0
     values = []
     for p in pictures:
         result = out / p.name
-        if not result.exists():
-            continue
-        if image_size(result) == image_size(refs[p.name]):
+        if result.exists() and comparable(task, result, refs[p.name], scratch) is not None:
             right += 1
     for p in sample:
         result = out / p.name
         # A result of another size (the floor does not resize) has no PSNR.
-        if result.exists() and image_size(result) == image_size(refs[p.name]):
-            values.append(psnr(refs[p.name], result))
+        pair = comparable(task, result, refs[p.name], scratch) if result.exists() else None
+        if pair:
+            values.append(psnr(pair[1], pair[0]))
     finite = [v for v in values if v != float("inf")] or [99.0]
     if not values:
         return right, len(pictures), None, None
@@ -343,8 +360,8 @@ def main():
             f = figures[(task, name)]
             f["wall"].append(wall), f["cpu"].append(cpu), f["mem"].append(mem), f["load"].append(load)
             if (task, name) not in quality:
-                refs = make_references(task, pictures, work / "reference" / task, font, sample)
-                quality[(task, name)] = judge(task, name, out, pictures, refs, sample)
+                refs = make_references(task, pictures, work / "reference" / ("A" if task == "B" else task))
+                quality[(task, name)] = judge(task, out, pictures, refs, sample, work)
         print(f"round {round_number + 1}/{args.rounds} done (load {load_average():.1f})",
               file=sys.stderr)
 
@@ -371,8 +388,9 @@ def main():
                   + (f"{med:7.1f}/{low:<7.1f}" if med is not None else f"{'-':>7}"))
             table.append({"task": task, "command": nm, **f, "sizes_right": right,
                           "psnr_median": med, "psnr_min": low})
-    print("sizes: results whose pixel size equals the full-decode reference's; PSNR over the "
-          f"first {len(sample)} pictures against that reference")
+    print("sizes: results of the size a full decode gives; PSNR over the first "
+          f"{len(sample)} pictures against a full decode with the same resize (B: without its "
+          f"border and the bottom {B_TEXT_STRIP} rows that hold the text)")
     if args.json:
         Path(args.json).write_text(json.dumps(table, indent=1))
 

@@ -215,7 +215,7 @@ bool PendingFile::replace(const std::string& target, int& err,
     return true;
 }
 
-bool PendingFile::createAs(const std::string& path, int& err) {
+bool PendingFile::createAs(const std::string& path, int& err, bool flushFolder) {
     if (fd_ < 0) {
         err = EBADF;
         return false;
@@ -250,7 +250,8 @@ bool PendingFile::createAs(const std::string& path, int& err) {
     named_.clear();
     close(fd_);
     fd_ = -1;
-    syncFolder(folderOf(path));
+    if (flushFolder)
+        syncFolder(folderOf(path));
     return true;
 }
 

@@ -65,7 +65,9 @@ public:
 
     // Gives the file the name `path` only if nothing holds that name: `err` is
     // EEXIST when something does, and the pending file stays for another name.
-    bool createAs(const std::string& path, int& err);
+    // `flushFolder` makes the new name itself survive a crash; a result that
+    // replaces nothing can go without (after a crash it is simply made again).
+    bool createAs(const std::string& path, int& err, bool flushFolder = true);
 
 private:
     void discard();

@@ -380,7 +380,10 @@ std::string writeNewResult(MagickWand* picture, const std::string& source,
     }
     std::string name = first;
     for (int attempt = 1; !name.empty(); ++attempt) {
-        if (file.createAs(name, err))
+        // A new result beside the user's pictures, not in place of one: its
+        // bytes are on disk before it has a name, and a name lost in a crash
+        // costs only a second run of this picture.
+        if (file.createAs(name, err, false))
             return name;
         if (err != EEXIST)
             break;
