@@ -7,12 +7,17 @@
 #   huge.png         an 8 x 8 PNG whose header claims 100000 x 100000
 #   pages.tif        a TIFF of 2000 small pages
 #   exif-blocks.jpg  a JPEG with 1000 EXIF blocks of 64 KB (64 MB)
+#   mp130.jpg        a real 13000 x 10000 JPEG: its pixels just fit the memory limit
+#   mp192.jpg        a real 16000 x 12000 JPEG: its pixels go to the disk cache
+# The last two are re-encoded (quality 80): a run must stay below 1.2 GB resident.
 # Usage: bench/hostile_files.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-dpkg-query -W -f='${Status}' time 2>/dev/null | grep -q 'install ok installed' ||
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends time >/dev/null
+for p in time libjpeg-turbo-progs; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$p" >/dev/null
+done
 ./scripts/build.sh >/dev/null
 batch=$PWD/build/rorazere-batch
 convert=/usr/bin/convert-im6.q16
@@ -63,10 +68,27 @@ block = b'\xFF\xE1' + struct.pack('>H', len(payload) + 2) + payload
 open('files/exif-blocks.jpg', 'wb').write(jpeg[:2] + block * 1000 + jpeg[2:])
 PY
 
+# Large real pictures: noise rows (the hardest for the encoder), 4:2:0.
+big() {
+  [ -f "files/$1" ] || python3 - "$2" "$3" <<'PY' | cjpeg -quality 92 -sample 2x2 > "files/$1"
+import random, sys
+w, h = int(sys.argv[1]), int(sys.argv[2])
+out = sys.stdout.buffer
+out.write(b"P6\n%d %d\n255\n" % (w, h))
+rng = random.Random(w)
+row = bytes(rng.randrange(256) for _ in range(w * 3 + 4096))
+for y in range(h):
+    o = (y * 37) % 4096
+    out.write(row[o:o + w * 3])
+PY
+}
+big mp130.jpg 13000 10000
+big mp192.jpg 16000 12000
+
 printf '%s\r\n' 'bQuanlity=1' 'quanlity=80' 'qualityMode=0' > settings.sz
 
 printf '%-16s %8s %6s %8s %9s  %s\n' file size exit seconds 'peak MB' 'last line'
-for f in progressive.jpg text-bomb.png huge.png pages.tif exif-blocks.jpg; do
+for f in progressive.jpg text-bomb.png huge.png pages.tif exif-blocks.jpg mp130.jpg mp192.jpg; do
   rm -rf out && mkdir out
   set +e
   /usr/bin/time -f '%e %M' -o time.txt "$batch" --settings settings.sz --output out "files/$f" \

@@ -6,7 +6,11 @@
 
 namespace rz {
 
-inline constexpr unsigned long long kImageLibraryMemoryLimit = 1073741824ULL;  // 1 GiB
+// What the library may hold of pictures' pixels in memory; beyond it they go to
+// its disk cache. Below the 1 GiB the program once gave it: what else a run holds
+// beside those pixels (the encoded results of two workers, the decoder's own
+// buffers, the program) must fit too, and a run stays below 1.2 GB resident.
+inline constexpr unsigned long long kImageLibraryMemoryLimit = 805306368ULL;  // 768 MiB
 
 // Points the library at the program's own policy.xml (which raises Debian's
 // memory, size and area caps to what the program needs and keeps the system
@@ -30,7 +34,7 @@ struct EmbeddedPicture {
 };
 bool validateImageMagickWith(const EmbeddedPicture* pictures, std::size_t count);
 
-// Memory resource limit of 1 GiB.
+// Memory resource limit of kImageLibraryMemoryLimit.
 void limitImageLibraryMemory();
 
 // Removes the scratch folders of processes that have ended below `tempFolder`

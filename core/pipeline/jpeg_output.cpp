@@ -1,5 +1,6 @@
 #include "core/pipeline/jpeg_output.h"
 
+#include <cstdint>
 #include <string>
 
 namespace rz {
@@ -36,6 +37,14 @@ std::string jpegExtentOption(const CompressionInputs& in) {
 }
 
 void setUpCompression(MagickWand* picture, const CompressionInputs& in, bool jpegSource) {
+    // The encoder's smallest files come from a second pass over every
+    // coefficient of the picture, which it keeps in memory: two bytes a sample,
+    // over a gigabyte for a 192-megapixel picture. Past a photo's size the file
+    // is made in one pass instead, a few percent larger and the same to the eye.
+    const std::uint64_t samples =
+        std::uint64_t(MagickGetImageWidth(picture)) * MagickGetImageHeight(picture) * 3;
+    if (samples * 2 > kOnePassEncoderBytes)
+        MagickSetOption(picture, "jpeg:optimize-coding", "false");
     if (in.compression && in.qualityMode == 0) {
         MagickSetImageCompression(picture, JPEGCompression);
         MagickSetImageCompressionQuality(picture, static_cast<size_t>(in.quality));

@@ -2,6 +2,8 @@
 // How the main processor's JPEG is encoded: the rebase of JPEG sources that get a
 // watermark or border, the compression set-up, and the maximum-size option.
 
+#include <cstdint>
+
 #include <wand/MagickWand.h>
 
 #include "services/magick_handles.h"
@@ -32,6 +34,10 @@ struct CompressionInputs {
 };
 
 inline constexpr int kDefaultJpegQuality = 94;
+
+// Coefficient bytes past which the encoder makes its file in one pass (a
+// picture of about 45 megapixels), so that huge pictures stay within memory.
+inline constexpr std::uint64_t kOnePassEncoderBytes = std::uint64_t{256} << 20;
 
 // `jpegSource`: the picture was read from a JPEG (its own quality is kept when
 // compression is off).

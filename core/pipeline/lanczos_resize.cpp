@@ -20,7 +20,7 @@ constexpr double kEpsilon = 1.0e-12;
 constexpr double kLobes = 3.0;
 // Past this many bytes of our own buffers the library's resize, which can keep
 // its pixels on disk, is the better choice.
-constexpr std::uint64_t kMaxBufferBytes = std::uint64_t{512} << 20;
+constexpr std::uint64_t kMaxBufferBytes = std::uint64_t{256} << 20;
 
 double sinc(double x) {
     if (x == 0.0)
@@ -195,14 +195,28 @@ bool lanczosResize(MagickWand* picture, long width, long height) {
         return false;
     const long W = static_cast<long>(image->columns);
     const long H = static_cast<long>(image->rows);
+    if (W <= 0 || H <= 0)
+        return false;
     const bool cmyk = image->colorspace == CMYKColorspace;
     const int channels = cmyk ? 4 : 3;
+    // Source and result at 16 bits, the pass between them in floats.
+    const bool acrossFirst = static_cast<double>(width) / static_cast<double>(W) >
+                             static_cast<double>(height) / static_cast<double>(H);
+    const std::uint64_t between =
+        acrossFirst ? std::uint64_t(width) * H : std::uint64_t(W) * height;
     const std::uint64_t bytes =
-        (std::uint64_t(W) * H * 2 + std::uint64_t(std::max(W, width)) * std::max(H, height) * 4 +
-         std::uint64_t(width) * height * 2) *
-        channels;
-    if (W <= 0 || H <= 0 || bytes > kMaxBufferBytes)
+        (std::uint64_t(W) * H * 2 + between * 4 + std::uint64_t(width) * height * 2) * channels;
+    if (bytes > kMaxBufferBytes)
         return false;
+    // Our buffers count against the library's memory limit like its own
+    // pixels do; when the limit is reached, its resize (which can work on
+    // disk) takes over.
+    if (AcquireMagickResource(MemoryResource, bytes) != MagickTrue)
+        return false;
+    struct Held {
+        std::uint64_t bytes;
+        ~Held() { RelinquishMagickResource(MemoryResource, bytes); }
+    } held{bytes};
     const char* map = cmyk ? "CMYK" : "RGB";
     // One value more than the pixels: the unused lane of the last pixel.
     std::vector<std::uint16_t> in(static_cast<std::size_t>(W) * H * channels + 1);

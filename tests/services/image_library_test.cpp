@@ -36,6 +36,23 @@ TEST_F(ImageLibrary, LimitsInForceAreTheProgramsOwn) {
     EXPECT_EQ(MagickGetResourceLimit(HeightResource), 65500u);
 }
 
+// A mapping of the disk cache counts as resident memory: pixels past the
+// memory limit are read and written in the cache instead, so a huge picture
+// does not take the machine's memory.
+TEST_F(ImageLibrary, PixelsPastTheMemoryLimitStayOnDiskNotMapped) {
+    EXPECT_EQ(MagickGetResourceLimit(MapResource), 0u);
+    const MagickSizeType memory = MagickGetResourceLimit(MemoryResource);
+    MagickSetResourceLimit(MemoryResource, 1 << 20);
+    MagickWandPtr wand = newMagickWand();
+    MagickSetSize(wand.get(), 1000, 1000);
+    const bool read = MagickReadImage(wand.get(), "xc:white") == MagickTrue;
+    const CacheType where =
+        read ? GetImagePixelCacheType(GetImageFromMagickWand(wand.get())) : UndefinedCache;
+    MagickSetResourceLimit(MemoryResource, memory);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(where, DiskCache);
+}
+
 TEST_F(ImageLibrary, SystemProtectionsStillRefuseDangerousCoders) {
     test::TempFolder dir;
     struct Case {
