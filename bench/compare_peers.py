@@ -314,6 +314,19 @@ def judge(task, out, pictures, refs, sample, scratch):
     return right, len(pictures), statistics.median(finite), min(finite)
 
 
+def against_full_decode_peer(out, peer, sample):
+    """Median PSNR of a command's results to the plain mogrify results (a full
+    decode, the same resize and the same encoder): what a shortcut costs,
+    apart from the encoder's own loss."""
+    values = []
+    for p in sample:
+        a, b = out / p.name, peer / p.name
+        if a.exists() and b.exists() and image_size(a) == image_size(b):
+            v = psnr(b, a)
+            values.append(99.0 if v == float("inf") else v)
+    return statistics.median(values) if values else None
+
+
 # ---------------------------------------------------------------- main
 
 def spread(values, fmt):
@@ -348,6 +361,7 @@ def main():
 
     figures = {(t, n): {"wall": [], "cpu": [], "mem": [], "load": []} for t, n, _ in commands}
     quality = {}
+    outputs = {}
     for round_number in range(args.rounds):
         order = list(commands)
         random.Random(round_number).shuffle(order)
@@ -362,6 +376,7 @@ def main():
             if (task, name) not in quality:
                 refs = make_references(task, pictures, work / "reference" / ("A" if task == "B" else task))
                 quality[(task, name)] = judge(task, out, pictures, refs, sample, work)
+                outputs[(task, name)] = out
         print(f"round {round_number + 1}/{args.rounds} done (load {load_average():.1f})",
               file=sys.stderr)
 
@@ -371,7 +386,7 @@ def main():
           f"2 processes/workers each; median (lowest..highest)")
     header = (f"{'':2} {'command':22} {'wall s':>20} {'CPU s':>20} {'CPU ms/pic':>10} "
               f"{'pic/s':>6} {'peak MB':>16} {'load':>4} {'CPU/floor':>9} {'sizes':>6} "
-              f"{'PSNR dB med/min':>15}")
+              f"{'PSNR dB med/min':>15} {'vs mogrify':>10}")
     print(header)
     table = []
     for task in args.tasks:
@@ -381,16 +396,21 @@ def main():
             cpu_pic = statistics.median(f["cpu"]) / n * 1000
             ratio = (statistics.median(f["cpu"]) / statistics.median(floor["cpu"])) if floor else 0
             right, total, med, low = quality[(task, nm)]
+            peer = outputs.get((task, "mogrify x2"))
+            peer_db = (against_full_decode_peer(outputs[(task, nm)], peer, sample)
+                       if peer and nm != "mogrify x2" and task != "B" else None)
             print(f"{task:2} {nm:22} {spread(f['wall'], '%.2f'):>20} {spread(f['cpu'], '%.2f'):>20} "
                   f"{cpu_pic:10.0f} {n / statistics.median(f['wall']):6.1f} "
                   f"{spread(f['mem'], '%.0f'):>16} {statistics.median(f['load']):4.1f} "
                   f"{ratio:8.2f}x {right:>2}/{total:<3} "
-                  + (f"{med:7.1f}/{low:<7.1f}" if med is not None else f"{'-':>7}"))
+                  + (f"{med:7.1f}/{low:<7.1f}" if med is not None else f"{'-':>7}{'':8}")
+                  + (f" {peer_db:10.1f}" if peer_db is not None else f" {'-':>10}"))
             table.append({"task": task, "command": nm, **f, "sizes_right": right,
                           "psnr_median": med, "psnr_min": low})
     print("sizes: results of the size a full decode gives; PSNR over the first "
           f"{len(sample)} pictures against a full decode with the same resize (B: without its "
-          f"border and the bottom {B_TEXT_STRIP} rows that hold the text)")
+          f"border and the bottom {B_TEXT_STRIP} rows that hold the text); vs mogrify: PSNR to "
+          "the plain mogrify results (full decode, same resize and encoder)")
     if args.json:
         Path(args.json).write_text(json.dumps(table, indent=1))
 
