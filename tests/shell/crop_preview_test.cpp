@@ -22,6 +22,7 @@
 #include "shell/picture_canvas.h"
 #include "shell/preview_runner.h"
 #include "shell/tool_preview_requests.h"
+#include "shell/utf8_text.h"
 #include "support/picture_fixtures.h"
 #include "support/recording_channel.h"
 #include "support/temp_folder.h"
@@ -31,10 +32,6 @@ namespace {
 
 using test::ChannelEvent;
 using test::RecordingChannel;
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 class CropPreviewWindow : public ::testing::Test {
 protected:

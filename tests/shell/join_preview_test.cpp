@@ -16,6 +16,7 @@
 #include "shell/join_tool_window.h"
 #include "shell/picture_canvas.h"
 #include "shell/preview_runner.h"
+#include "shell/utf8_text.h"
 #include "support/picture_fixtures.h"
 #include "support/recording_channel.h"
 #include "support/temp_folder.h"
@@ -24,10 +25,6 @@ namespace rz {
 namespace {
 
 using test::ChannelEvent;
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 class JoinPreviewWindow : public ::testing::Test {
 protected:
