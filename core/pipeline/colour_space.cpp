@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/pipeline/icc_conversion.h"
 #include "services/magick_handles.h"
 
 namespace rz {
@@ -25,10 +26,6 @@ bool hasEmbeddedIcc(MagickWand* picture) {
     size_t length = 0;
     MagickBlobPtr profile(MagickGetImageProfile(picture, "ICC", &length));
     return profile != nullptr && length > 0;
-}
-
-void applyProfile(MagickWand* picture, const std::string& profile) {
-    MagickProfileImage(picture, "ICC", profile.data(), profile.size());
 }
 
 }  // namespace
@@ -59,18 +56,18 @@ TargetColourSpace targetColourSpaceOf(int recordValue) {
 
 void convertColourSpace(MagickWand* picture, ColourSpaceFilter from, TargetColourSpace target,
                         bool useSrgbIcc, const std::string& srgbProfile,
-                        const std::string& cmykDefaultProfile) {
+                        const std::string& cmykDefaultProfile, ProfileConversions* conversions) {
     const ColorspaceType current = MagickGetImageColorspace(picture);
     if (!selected(current, from))
         return;
     if (current == CMYKColorspace && !hasEmbeddedIcc(picture) && !cmykDefaultProfile.empty())
-        applyProfile(picture, cmykDefaultProfile);
+        applyIccProfile(picture, cmykDefaultProfile, conversions);
 
     if (target != TargetColourSpace::Cmyk) {
         const ColorspaceType wanted =
             target == TargetColourSpace::Rgb ? RGBColorspace : sRGBColorspace;
         if (useSrgbIcc && !srgbProfile.empty())
-            applyProfile(picture, srgbProfile);
+            applyIccProfile(picture, srgbProfile, conversions);
         if (current != wanted)
             MagickTransformImageColorspace(picture, wanted);
     } else if (current != CMYKColorspace) {
@@ -78,7 +75,8 @@ void convertColourSpace(MagickWand* picture, ColourSpaceFilter from, TargetColou
     }
 }
 
-bool convertEmbeddedProfileToSrgb(MagickWand* picture, const std::string& srgbProfile) {
+bool convertEmbeddedProfileToSrgb(MagickWand* picture, const std::string& srgbProfile,
+                                  ProfileConversions* conversions) {
     if (srgbProfile.empty() || !hasEmbeddedIcc(picture))
         return true;
     const ColorspaceType space = MagickGetImageColorspace(picture);
@@ -89,7 +87,7 @@ bool convertEmbeddedProfileToSrgb(MagickWand* picture, const std::string& srgbPr
     MagickTextPtr description(MagickGetImageProperty(picture, "icc:description"));
     if (description && strcasestr(description.get(), "srgb") != nullptr)
         return true;
-    return MagickProfileImage(picture, "ICC", srgbProfile.data(), srgbProfile.size()) == MagickTrue;
+    return applyIccProfile(picture, srgbProfile, conversions);
 }
 
 bool enterDecorationSpace(MagickWand* picture, ColorspaceType& turnBackTo) {

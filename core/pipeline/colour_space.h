@@ -8,6 +8,8 @@
 
 namespace rz {
 
+class ProfileConversions;
+
 // Which source pictures are converted.
 enum class ColourSpaceFilter { Cmyk, Rgb, Srgb, All };
 // What they become.
@@ -19,9 +21,11 @@ ColourSpaceFilter colourSpaceFilterOf(int recordValue);
 TargetColourSpace targetColourSpaceOf(int recordValue);
 
 // Profiles are whole ICC files; an empty string means none is loaded.
+// `conversions` (may be null) keeps the run's profile conversions.
 void convertColourSpace(MagickWand* picture, ColourSpaceFilter from, TargetColourSpace target,
                         bool useSrgbIcc, const std::string& srgbProfile,
-                        const std::string& cmykDefaultProfile);
+                        const std::string& cmykDefaultProfile,
+                        ProfileConversions* conversions = nullptr);
 
 // Watermark and border colours are sRGB colours; composited as they are onto a
 // picture stored in CMYK, Lab or YCbCr their numbers would be read as that
@@ -37,7 +41,8 @@ void convertColourSpace(MagickWand* picture, ColourSpaceFilter from, TargetColou
 // that already describe sRGB, CMYK and grey pictures are left alone; nothing
 // happens without an sRGB profile to convert into. False when the library
 // refused the conversion.
-bool convertEmbeddedProfileToSrgb(MagickWand* picture, const std::string& srgbProfile);
+bool convertEmbeddedProfileToSrgb(MagickWand* picture, const std::string& srgbProfile,
+                                  ProfileConversions* conversions = nullptr);
 
 bool enterDecorationSpace(MagickWand* picture, ColorspaceType& turnBackTo);
 bool leaveDecorationSpace(MagickWand* picture, ColorspaceType turnBackTo);

@@ -251,7 +251,8 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
                         s.bBorder != 0};
         if (int q = rebaseQuality(in, sourceQuality)) {
             if (context.srgbReference)
-                convertEmbeddedProfileToSrgb(picture.get(), *context.srgbReference);
+                convertEmbeddedProfileToSrgb(picture.get(), *context.srgbReference,
+                                             context.conversions.get());
             picture = rebaseJpeg(std::move(picture), q);
         }
     }
@@ -293,7 +294,8 @@ ProcessedPicture processPicture(const PipelineContext& context, const std::strin
         convertColourSpace(picture.get(), colourSpaceFilterOf(s.fromColorspace),
                            targetColourSpaceOf(s.toColorspace), s.bUseSRGB_ICC != 0,
                            context.profiles.srgb ? *context.profiles.srgb : none,
-                           context.profiles.cmykDefault ? *context.profiles.cmykDefault : none);
+                           context.profiles.cmykDefault ? *context.profiles.cmykDefault : none,
+                           context.conversions.get());
     }
 
     if (refused())

@@ -9,6 +9,7 @@
 #include <stop_token>
 #include <string>
 
+#include "core/pipeline/icc_conversion.h"
 #include "core/settings/icc_profiles.h"
 #include "core/settings/processing_settings.h"
 #include "core/settings/processing_setup.h"
@@ -53,6 +54,9 @@ struct PipelineContext {
     // rebase drops it; loaded whether or not the sRGB.icc option is on. Null
     // when none is found.
     std::shared_ptr<const std::string> srgbReference;
+    // Profile conversions made for one picture and kept for the next; shared
+    // by the workers of a run.
+    std::shared_ptr<ProfileConversions> conversions = std::make_shared<ProfileConversions>();
     int screenDpi = 96;
     // Work on one picture past this is abandoned with "处理超时".
     std::chrono::milliseconds pictureTimeLimit = kDefaultPictureTimeLimit;
