@@ -60,18 +60,21 @@ void BM_CropPreview12Mp(benchmark::State& state) {
     output.settings.mode = 0;
     output.settings.fixedHeight = "2250";
     rz::CropPreviewSources sources;
-    if (state.range(0))
-        rz::renderCropPreview(path, output, sources);
+    if (state.range(0)) {
+        std::optional<rz::CropPreviewPicture> first = rz::renderCropPreview(path, output, sources);
+        std::string error;
+        if (first)
+            rz::cropPreviewPane(*first, sources, error);
+    }
     int width = 4000;
     for (auto _ : state) {
         output.settings.fixedWidth = std::to_string(width);
         width = width == 4000 ? 3990 : 4000;
-        std::optional<rz::CropPreviewPicture> p = state.range(0)
-                                                      ? rz::renderCropPreview(path, output, sources)
-                                                      : rz::renderCropPreview(path, output);
+        if (!state.range(0))
+            sources = rz::CropPreviewSources();
+        std::optional<rz::CropPreviewPicture> p = rz::renderCropPreview(path, output, sources);
         std::string error;
-        const bool shown =
-            p && rz::throughPaneJpeg(p->picture, rz::kCropPaneQuality, error).has_value();
+        const bool shown = p && rz::cropPreviewPane(*p, sources, error).has_value();
         benchmark::DoNotOptimize(p);
         if (!shown)
             state.SkipWithError("no preview");

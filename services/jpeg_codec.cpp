@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 namespace rz {
@@ -36,11 +37,32 @@ void installErrors(JumpingErrors& errors) {
     errors.text[0] = '\0';
 }
 
+// Rows of RGB pixels somewhere in memory, `stride` bytes apart.
+struct RowsIn {
+    const std::uint8_t* first = nullptr;
+    long width = 0, height = 0;
+    std::size_t stride = 0;
+};
+
+// Where decoded rows go: `components` bytes a pixel in `space`, `stride` bytes
+// from one row to the next.
+struct RowsOut {
+    std::uint8_t* first = nullptr;
+    std::size_t stride = 0;
+    J_COLOR_SPACE space = JCS_RGB;
+    int components = 3;
+};
+
+// Chroma is kept whole at 90 and above and halved both ways below, as the
+// image library chooses.
+int samplingFor(int quality) {
+    return quality >= 90 ? 1 : 2;
+}
+
 // Only trivially destructible state lives between setjmp and a possible
-// longjmp here; the bytes are copied out after the codec is done. `first` is
-// the top row of `height` rows of `width` RGB pixels.
-bool encodeInto(const std::uint8_t* first, long width, long height, int quality,
-                unsigned char** out, unsigned long* size, JumpingErrors& errors) {
+// longjmp here; the bytes are copied out after the codec is done.
+bool encodeInto(const RowsIn& in, int quality, unsigned char** out, unsigned long* size,
+                JumpingErrors& errors) {
     jpeg_compress_struct codec;
     codec.err = &errors.manager;
     if (setjmp(errors.back)) {
@@ -49,33 +71,36 @@ bool encodeInto(const std::uint8_t* first, long width, long height, int quality,
     }
     jpeg_create_compress(&codec);
     jpeg_mem_dest(&codec, out, size);
-    codec.image_width = static_cast<JDIMENSION>(width);
-    codec.image_height = static_cast<JDIMENSION>(height);
+    codec.image_width = static_cast<JDIMENSION>(in.width);
+    codec.image_height = static_cast<JDIMENSION>(in.height);
     codec.input_components = 3;
     codec.in_color_space = JCS_RGB;
     jpeg_set_defaults(&codec);
     jpeg_set_quality(&codec, std::clamp(quality, 1, 100), TRUE);
-    const int sampling = quality >= 90 ? 1 : 2;
+    const int sampling = samplingFor(quality);
     codec.comp_info[0].h_samp_factor = sampling;
     codec.comp_info[0].v_samp_factor = sampling;
     codec.dct_method = JDCT_ISLOW;
     jpeg_start_compress(&codec, TRUE);
-    const std::size_t stride = static_cast<std::size_t>(width) * 3;
+    constexpr JDIMENSION kBatch = 16;
+    JSAMPROW rows[kBatch];
     while (codec.next_scanline < codec.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(first + codec.next_scanline * stride);
-        jpeg_write_scanlines(&codec, &row, 1);
+        const JDIMENSION count = std::min(kBatch, codec.image_height - codec.next_scanline);
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = const_cast<JSAMPROW>(in.first + (codec.next_scanline + i) * in.stride);
+        jpeg_write_scanlines(&codec, rows, count);
     }
     jpeg_finish_compress(&codec);
     jpeg_destroy_compress(&codec);
     return true;
 }
 
-// The decoded rows in `space` (3 or 4 bytes a pixel) into `pixels`, sized
-// here before any row is read: a jump out of the loop below leaves only the
-// vector to free, which its owner does.
-bool decodeFrom(std::string_view bytes, J_COLOR_SPACE space, int components,
-                std::vector<std::uint8_t>& pixels, long& width, long& height,
-                JumpingErrors& errors) {
+// Decodes a `width` x `height` JPEG and keeps `keep` of it (in its own
+// coordinates) in `out`. Rows or columns left out go through `scratch`, one
+// row of the whole width, which the caller owns: a jump out of the loop leaves
+// nothing here to free.
+bool decodeInto(std::string_view bytes, long width, long height, const PixelRect& keep,
+                const RowsOut& out, std::uint8_t* scratch, JumpingErrors& errors) {
     jpeg_decompress_struct codec;
     codec.err = &errors.manager;
     if (setjmp(errors.back)) {
@@ -86,30 +111,34 @@ bool decodeFrom(std::string_view bytes, J_COLOR_SPACE space, int components,
     jpeg_mem_src(&codec, reinterpret_cast<const unsigned char*>(bytes.data()),
                  static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&codec, TRUE);
-    codec.out_color_space = space;
+    codec.out_color_space = out.space;
     codec.dct_method = JDCT_ISLOW;
     jpeg_start_decompress(&codec);
-    if (codec.output_components != components) {
-        std::snprintf(errors.text, sizeof errors.text, "unsupported JPEG colour layout");
+    if (codec.output_components != out.components || long(codec.output_width) != width ||
+        long(codec.output_height) != height) {
+        std::snprintf(errors.text, sizeof errors.text, "JPEG decoding gave another picture");
         jpeg_destroy_decompress(&codec);
         return false;
     }
-    width = static_cast<long>(codec.output_width);
-    height = static_cast<long>(codec.output_height);
-    const std::size_t stride = static_cast<std::size_t>(width) * components;
-    pixels.resize(stride * static_cast<std::size_t>(height));
+    const bool wholeRows = keep.x == 0 && keep.width == width;
+    const std::size_t keptBytes = static_cast<std::size_t>(keep.width) * out.components;
     while (codec.output_scanline < codec.output_height) {
-        JSAMPROW row = pixels.data() + codec.output_scanline * stride;
+        const long y = static_cast<long>(codec.output_scanline);
+        const bool kept = y >= keep.y && y < keep.y + keep.height;
+        std::uint8_t* target = kept ? out.first + (y - keep.y) * out.stride : nullptr;
+        JSAMPROW row = kept && wholeRows ? target : scratch;
         jpeg_read_scanlines(&codec, &row, 1);
+        if (kept && !wholeRows)
+            std::memcpy(target, scratch + keep.x * out.components, keptBytes);
     }
     jpeg_finish_decompress(&codec);
     jpeg_destroy_decompress(&codec);
     return true;
 }
 
-std::optional<std::string> encodeRows(const std::uint8_t* first, long width, long height,
-                                      int quality, std::string& error) {
-    if (width <= 0 || height <= 0 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION) {
+std::optional<std::string> encodeRows(const RowsIn& in, int quality, std::string& error) {
+    if (in.width <= 0 || in.height <= 0 || in.width > JPEG_MAX_DIMENSION ||
+        in.height > JPEG_MAX_DIMENSION) {
         error = "picture size not supported by JPEG";
         return std::nullopt;
     }
@@ -117,7 +146,7 @@ std::optional<std::string> encodeRows(const std::uint8_t* first, long width, lon
     installErrors(errors);
     unsigned char* out = nullptr;
     unsigned long size = 0;
-    const bool done = encodeInto(first, width, height, quality, &out, &size, errors);
+    const bool done = encodeInto(in, quality, &out, &size, errors);
     std::optional<std::string> bytes;
     if (done && out && size > 0)
         bytes.emplace(reinterpret_cast<const char*>(out), size);
@@ -127,79 +156,76 @@ std::optional<std::string> encodeRows(const std::uint8_t* first, long width, lon
     return bytes;
 }
 
-bool decodeRows(std::string_view bytes, J_COLOR_SPACE space, int components,
-                std::vector<std::uint8_t>& pixels, long& width, long& height, std::string& error) {
+bool decodeRows(std::string_view bytes, long width, long height, const PixelRect& keep,
+                const RowsOut& out, std::string& error) {
     JumpingErrors errors;
     installErrors(errors);
-    if (decodeFrom(bytes, space, components, pixels, width, height, errors))
+    std::vector<std::uint8_t> scratch(static_cast<std::size_t>(width) * out.components);
+    if (decodeInto(bytes, width, height, keep, out, scratch.data(), errors))
         return true;
     error = errors.text[0] ? errors.text : "JPEG decoding failed";
     return false;
 }
 
-// Runs `work(i)` for i in [0, count), the first on this thread and each other
-// on a thread of its own; returns when all are done.
+// Runs `work(i)` for every i in [0, count) on at most `threads` threads, this
+// one among them, taking the next index as each finishes; returns when all
+// are done.
 template <typename Work>
-void onBands(std::size_t count, Work work) {
+void onThreads(std::size_t count, int threads, Work work) {
+    std::atomic<std::size_t> next{0};
+    auto drain = [&] {
+        for (std::size_t i = next++; i < count; i = next++)
+            work(i);
+    };
     std::vector<std::jthread> helpers;
-    for (std::size_t i = 1; i < count; ++i)
-        helpers.emplace_back(work, i);
-    if (count > 0)
-        work(0);
+    const std::size_t extra = std::min<std::size_t>(count, std::max(1, threads)) - (count ? 1 : 0);
+    for (std::size_t i = 0; i < extra; ++i)
+        helpers.emplace_back(drain);
+    drain();
 }
 
-// `pixels` through JPEG at `quality` into `out` (rows of `components` bytes a
-// pixel in `space`; `out` may be the pixels themselves). Bands start on 16-row
-// steps, so every 8 x 8 block (and every block of halved chroma) sits where one
-// JPEG of the whole picture would put it; each band is coded with one block
-// row of its neighbours on either side, since the decoder smooths halved
-// chroma across block rows, so its seam rows come out as they would from one
-// JPEG of the whole. Every band is encoded before any is written back, as the
-// margins read rows of the neighbouring bands.
-bool roundTripBands(const RgbPixels& pixels, int quality, int threads, J_COLOR_SPACE space,
-                    int components, std::uint8_t* out, std::string& error) {
-    // A band of fewer rows than this gains nothing from a thread of its own.
-    constexpr long kBandRows = 512;
-    constexpr long kBlockRows = 16;
-    const long wanted = std::clamp<long>(threads, 1, std::max(1L, pixels.height / kBandRows));
-    long bandRows = (pixels.height + wanted - 1) / wanted;
-    bandRows = (bandRows + kBlockRows - 1) / kBlockRows * kBlockRows;
+// `keep` of `picture` (on the block grid of one JPEG of the whole picture at
+// `quality`) through JPEG and back into `out`, whose first row is the first
+// kept one. The kept rows are cut into bands on block rows, each coded as a
+// JPEG of its own on the next free thread; with halved chroma each band and
+// the kept columns carry one block of their neighbours on every side, since
+// the decoder smooths chroma across blocks. So every kept pixel comes out as
+// one JPEG of the whole picture would give it.
+bool roundTripRect(const RowsIn& picture, const PixelRect& keep, int quality, const RowsOut& out,
+                   int threads, std::string& error) {
+    // Bands this short would spend more on the codec's set-up than they save.
+    constexpr long kBandRows = 256;
+    const long unit = 8L * samplingFor(quality);
+    const long margin = samplingFor(quality) == 1 ? 0 : unit;
+    const long left = std::max(0L, keep.x - margin);
+    const long right = std::min(picture.width, keep.x + keep.width + margin);
+    long bandRows = keep.height;
+    if (threads > 1 && keep.height >= 2 * kBandRows) {
+        // Several bands a thread, so one slow band does not leave a core idle.
+        const long bands = std::min<long>(keep.height / kBandRows, 4L * threads);
+        bandRows = ((keep.height + bands - 1) / bands + unit - 1) / unit * unit;
+    }
     struct Band {
-        long top = 0, rows = 0, from = 0, to = 0;
-        std::optional<std::string> jpeg;
+        long top = 0, rows = 0;
         std::string error;
         bool done = false;
     };
     std::vector<Band> bands;
-    for (long top = 0; top < pixels.height; top += bandRows) {
-        Band b;
-        b.top = top;
-        b.rows = std::min(bandRows, pixels.height - top);
-        b.from = std::max(0L, top - kBlockRows);
-        b.to = std::min(pixels.height, top + b.rows + kBlockRows);
-        bands.push_back(std::move(b));
-    }
-    onBands(bands.size(), [&](std::size_t i) {
+    for (long top = keep.y; top < keep.y + keep.height; top += bandRows)
+        bands.push_back({top, std::min(bandRows, keep.y + keep.height - top), {}, false});
+    onThreads(bands.size(), threads, [&](std::size_t i) {
         Band& b = bands[i];
-        b.jpeg = encodeRows(pixels.row(b.from), pixels.width, b.to - b.from, quality, b.error);
-    });
-    const std::size_t stride = static_cast<std::size_t>(pixels.width) * components;
-    onBands(bands.size(), [&](std::size_t i) {
-        Band& b = bands[i];
-        if (!b.jpeg)
+        const long from = std::max(0L, b.top - margin);
+        const long to = std::min(picture.height, b.top + b.rows + margin);
+        RowsIn part{picture.first + from * picture.stride + left * 3, right - left, to - from,
+                    picture.stride};
+        std::optional<std::string> jpeg = encodeRows(part, quality, b.error);
+        if (!jpeg)
             return;
-        std::vector<std::uint8_t> decoded;
-        long w = 0, h = 0;
-        if (!decodeRows(*b.jpeg, space, components, decoded, w, h, b.error))
-            return;
-        if (w != pixels.width || h != b.to - b.from) {
-            b.error = "JPEG decoding gave another size";
-            return;
-        }
-        std::memcpy(out + static_cast<std::size_t>(b.top) * stride,
-                    decoded.data() + static_cast<std::size_t>(b.top - b.from) * stride,
-                    static_cast<std::size_t>(b.rows) * stride);
-        b.done = true;
+        RowsOut into = out;
+        into.first = out.first + (b.top - keep.y) * out.stride;
+        b.done = decodeRows(*jpeg, part.width, part.height,
+                            {keep.x - left, b.top - from, keep.width, b.rows}, into, b.error);
     });
     for (const Band& b : bands)
         if (!b.done) {
@@ -207,6 +233,11 @@ bool roundTripBands(const RgbPixels& pixels, int quality, int threads, J_COLOR_S
             return false;
         }
     return true;
+}
+
+RowsIn rowsOf(const RgbPixels& pixels) {
+    return {pixels.bytes.data(), pixels.width, pixels.height,
+            static_cast<std::size_t>(pixels.width) * 3};
 }
 
 }  // namespace
@@ -229,14 +260,57 @@ std::optional<std::string> encodeJpeg(const RgbPixels& pixels, int quality, std:
         error = "empty picture";
         return std::nullopt;
     }
-    return encodeRows(pixels.row(0), pixels.width, pixels.height, quality, error);
+    return encodeRows(rowsOf(pixels), quality, error);
 }
 
+namespace {
+
+bool readSize(std::string_view bytes, long& width, long& height, JumpingErrors& errors) {
+    jpeg_decompress_struct codec;
+    codec.err = &errors.manager;
+    if (setjmp(errors.back)) {
+        jpeg_destroy_decompress(&codec);
+        return false;
+    }
+    jpeg_create_decompress(&codec);
+    jpeg_mem_src(&codec, reinterpret_cast<const unsigned char*>(bytes.data()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&codec, TRUE);
+    width = static_cast<long>(codec.image_width);
+    height = static_cast<long>(codec.image_height);
+    jpeg_destroy_decompress(&codec);
+    return true;
+}
+
+}  // namespace
+
 std::optional<RgbPixels> decodeJpeg(std::string_view bytes, std::string& error) {
+    JumpingErrors errors;
+    installErrors(errors);
     RgbPixels pixels;
-    if (!decodeRows(bytes, JCS_RGB, 3, pixels.bytes, pixels.width, pixels.height, error))
+    if (!readSize(bytes, pixels.width, pixels.height, errors)) {
+        error = errors.text[0] ? errors.text : "JPEG decoding failed";
+        return std::nullopt;
+    }
+    pixels.bytes.resize(static_cast<std::size_t>(pixels.width * pixels.height * 3));
+    const RowsOut out{pixels.bytes.data(), static_cast<std::size_t>(pixels.width) * 3, JCS_RGB, 3};
+    if (!decodeRows(bytes, pixels.width, pixels.height, {0, 0, pixels.width, pixels.height}, out,
+                    error))
         return std::nullopt;
     return pixels;
+}
+
+PixelRect jpegBlockAligned(const PixelRect& rect, long width, long height, int quality) {
+    const long unit = 8L * samplingFor(quality);
+    const long left = std::clamp(rect.x, 0L, width) / unit * unit;
+    const long top = std::clamp(rect.y, 0L, height) / unit * unit;
+    const long right =
+        std::min(width, (std::clamp(rect.x + rect.width, 0L, width) + unit - 1) / unit * unit);
+    const long bottom =
+        std::min(height, (std::clamp(rect.y + rect.height, 0L, height) + unit - 1) / unit * unit);
+    if (rect.width <= 0 || rect.height <= 0 || right <= left || bottom <= top)
+        return {};
+    return {left, top, right - left, bottom - top};
 }
 
 bool jpegRoundTrip(RgbPixels& pixels, int quality, std::string& error, int threads) {
@@ -245,9 +319,12 @@ bool jpegRoundTrip(RgbPixels& pixels, int quality, std::string& error, int threa
         return false;
     }
     // Taken over only once every band came through: a failure leaves the
-    // pixels as they were.
+    // pixels as they were. The bands also read their neighbours' rows, which
+    // must not change under them.
     std::vector<std::uint8_t> back(pixels.bytes.size());
-    if (!roundTripBands(pixels, quality, threads, JCS_RGB, 3, back.data(), error))
+    const RowsOut out{back.data(), static_cast<std::size_t>(pixels.width) * 3, JCS_RGB, 3};
+    if (!roundTripRect(rowsOf(pixels), {0, 0, pixels.width, pixels.height}, quality, out, threads,
+                       error))
         return false;
     pixels.bytes.swap(back);
     return true;
@@ -263,9 +340,53 @@ std::optional<ScreenPixels> jpegRoundTripForScreen(const RgbPixels& pixels, int 
     screen.width = pixels.width;
     screen.height = pixels.height;
     screen.bytes.resize(static_cast<std::size_t>(pixels.width * pixels.height * 4));
-    if (!roundTripBands(pixels, quality, threads, JCS_EXT_BGRA, 4, screen.bytes.data(), error))
+    if (!jpegRoundTripRegion(pixels, {0, 0, pixels.width, pixels.height}, quality, screen, error,
+                             threads))
         return std::nullopt;
     return screen;
+}
+
+bool jpegRoundTripRegion(const RgbPixels& pixels, const PixelRect& rect, int quality,
+                         ScreenPixels& screen, std::string& error, int threads) {
+    if (pixels.empty() || screen.width != pixels.width || screen.height != pixels.height ||
+        screen.bytes.size() != static_cast<std::size_t>(pixels.width * pixels.height * 4)) {
+        error = "empty picture";
+        return false;
+    }
+    const PixelRect keep = jpegBlockAligned(rect, pixels.width, pixels.height, quality);
+    if (keep.width <= 0)
+        return true;
+    const std::size_t stride = static_cast<std::size_t>(screen.width) * 4;
+    const RowsOut out{screen.bytes.data() + keep.y * stride + keep.x * 4, stride, JCS_EXT_BGRA, 4};
+    return roundTripRect(rowsOf(pixels), keep, quality, out, threads, error);
+}
+
+bool jpegRoundTripPart(const RgbPixels& pixels, const PixelRect& part, int quality, RgbPixels& to,
+                       long x, long y, std::string& error, int threads) {
+    if (part.width <= 0 || part.height <= 0 || part.x < 0 || part.y < 0 ||
+        part.x + part.width > pixels.width || part.y + part.height > pixels.height || x < 0 ||
+        y < 0 || x >= to.width || y >= to.height || &pixels == &to) {
+        error = "picture part outside the picture";
+        return false;
+    }
+    const std::size_t inStride = static_cast<std::size_t>(pixels.width) * 3;
+    const RowsIn in{pixels.bytes.data() + part.y * inStride + part.x * 3, part.width, part.height,
+                    inStride};
+    const PixelRect whole{0, 0, part.width, part.height};
+    if (x + part.width <= to.width && y + part.height <= to.height) {
+        const std::size_t outStride = static_cast<std::size_t>(to.width) * 3;
+        const RowsOut out{to.bytes.data() + y * outStride + x * 3, outStride, JCS_RGB, 3};
+        return roundTripRect(in, whole, quality, out, threads, error);
+    }
+    // Hanging over the edge of `to`: coded whole, then cut.
+    RgbPixels back = filledRgb(part.width, part.height, 0, 0, 0);
+    const RowsOut out{back.bytes.data(), static_cast<std::size_t>(part.width) * 3, JCS_RGB, 3};
+    if (!roundTripRect(in, whole, quality, out, threads, error))
+        return false;
+    const long columns = std::min(part.width, to.width - x);
+    for (long row = 0; row < std::min(part.height, to.height - y); ++row)
+        std::memcpy(to.row(y + row) + x * 3, back.row(row), static_cast<std::size_t>(columns * 3));
+    return true;
 }
 
 }  // namespace rz

@@ -27,6 +27,11 @@ struct RgbPixels {
     }
 };
 
+// A rectangle of a picture, in pixels.
+struct PixelRect {
+    long x = 0, y = 0, width = 0, height = 0;
+};
+
 // 32-bit rows as the screen takes them: blue, green, red, then 0xFF.
 struct ScreenPixels {
     long width = 0;
@@ -48,14 +53,35 @@ std::optional<std::string> encodeJpeg(const RgbPixels& pixels, int quality, std:
 std::optional<RgbPixels> decodeJpeg(std::string_view bytes, std::string& error);
 
 // The pixels through JPEG at `quality` and back, in place. A tall picture is
-// cut into bands whose seams fall on the codec's block rows, each band coded on
-// its own thread (at most `threads`), so the blocks are the ones one JPEG of the
-// whole would have. False with the codec's text in `error` when it fails (the
-// pixels are then as they were).
+// cut into bands whose seams fall on the codec's block rows, the bands coded on
+// at most `threads` threads, so the blocks are the ones one JPEG of the whole
+// would have. False with the codec's text in `error` when it fails (the pixels
+// are then as they were).
 bool jpegRoundTrip(RgbPixels& pixels, int quality, std::string& error, int threads = 2);
 
 // The same round trip, decoded straight into the screen's 32-bit rows.
 std::optional<ScreenPixels> jpegRoundTripForScreen(const RgbPixels& pixels, int quality,
                                                    std::string& error, int threads = 2);
+
+// `rect` grown outwards to the block grid of a JPEG at `quality` of a `width` x
+// `height` picture (its sides on the grid or on the picture's edge) and cut to
+// the picture. Empty when nothing of `rect` is inside.
+PixelRect jpegBlockAligned(const PixelRect& rect, long width, long height, int quality);
+
+// Only the blocks of `rect` (grown to the grid as above) after the round trip
+// of `pixels` at `quality`, written to the same place in `screen`, which has
+// the size of `pixels`: the very pixels the round trip of the whole picture
+// gives there, the rest of `screen` untouched. A picture that changed in one
+// place is brought up to date at the cost of that place. On failure (false,
+// the codec's text in `error`) the rectangle's pixels are undefined.
+bool jpegRoundTripRegion(const RgbPixels& pixels, const PixelRect& rect, int quality,
+                         ScreenPixels& screen, std::string& error, int threads = 2);
+
+// `part` of `pixels` as a picture of its own through JPEG at `quality` and
+// back, written into `to` (another picture) with its top-left corner at (x, y);
+// whatever falls outside `to` is left off. On failure the written place is
+// undefined.
+bool jpegRoundTripPart(const RgbPixels& pixels, const PixelRect& part, int quality, RgbPixels& to,
+                       long x, long y, std::string& error, int threads = 2);
 
 }  // namespace rz

@@ -147,8 +147,7 @@ void CropPreviewController::make(int direction) {
         a.made = makeCropPreview(list, current, direction, output, *sources);
         if (!a.made)
             return a;
-        std::optional<ScreenPixels> shown =
-            throughPaneJpeg(a.made->picture, kCropPaneQuality, a.paneError);
+        std::optional<ScreenPixels> shown = cropPreviewPane(*a.made, *sources, a.paneError);
         a.made->picture = {};
         if (shown)
             a.image = paneImage(std::move(*shown));

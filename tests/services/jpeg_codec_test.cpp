@@ -1,10 +1,12 @@
-// The pane's JPEG round trip: bands coded on their own threads must give the
-// pixels one JPEG of the whole picture gives, odd sizes included, and bytes
+// The pane's JPEG round trip: bands coded on their own threads, a region
+// brought up to date on its own and a part coded as a picture of its own must
+// give the pixels one JPEG of the picture gives, odd sizes included, and bytes
 // that are not a JPEG fail with a reason instead of a picture.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "services/jpeg_codec.h"
 
@@ -31,6 +33,24 @@ int largestDifference(const RgbPixels& a, const RgbPixels& b) {
     return worst;
 }
 
+// One JPEG of the whole picture, encoded and decoded in one go.
+RgbPixels throughOneJpeg(const RgbPixels& pixels, int quality) {
+    std::string error;
+    const std::optional<std::string> bytes = encodeJpeg(pixels, quality, error);
+    EXPECT_TRUE(bytes) << error;
+    std::optional<RgbPixels> back = bytes ? decodeJpeg(*bytes, error) : std::nullopt;
+    EXPECT_TRUE(back) << error;
+    return back ? std::move(*back) : RgbPixels{};
+}
+
+RgbPixels partOf(const RgbPixels& pixels, const PixelRect& r) {
+    RgbPixels part = filledRgb(r.width, r.height, 0, 0, 0);
+    for (long y = 0; y < r.height; ++y)
+        std::memcpy(part.row(y), pixels.row(r.y + y) + r.x * 3,
+                    static_cast<std::size_t>(r.width * 3));
+    return part;
+}
+
 TEST(JpegRoundTrip, BandsGiveThePixelsOfOneJpeg) {
     struct Row {
         const char* name;
@@ -46,8 +66,10 @@ TEST(JpegRoundTrip, BandsGiveThePixelsOfOneJpeg) {
         SCOPED_TRACE(row.name);
         const RgbPixels original = pattern(row.width, row.height);
         std::string error;
-        RgbPixels whole = original;
-        ASSERT_TRUE(jpegRoundTrip(whole, row.quality, error, 1)) << error;
+        const RgbPixels whole = throughOneJpeg(original, row.quality);
+        RgbPixels single = original;
+        ASSERT_TRUE(jpegRoundTrip(single, row.quality, error, 1)) << error;
+        EXPECT_EQ(largestDifference(whole, single), 0);
         RgbPixels banded = original;
         ASSERT_TRUE(jpegRoundTrip(banded, row.quality, error, 2)) << error;
         ASSERT_EQ(banded.width, row.width);
@@ -70,6 +92,87 @@ TEST(JpegRoundTrip, BandsGiveThePixelsOfOneJpeg) {
             EXPECT_GT(largestDifference(original, banded), 0);
         }
     }
+}
+
+TEST(JpegRoundTrip, RegionGivesThePixelsOfTheWholeRoundTrip) {
+    struct Row {
+        const char* name;
+        long width, height;
+        int quality;
+        PixelRect rect;
+    };
+    const Row rows[] = {
+        {"inside_off_grid", 700, 900, 91, {37, 101, 203, 555}},
+        {"touching_right_and_bottom", 701, 899, 91, {650, 850, 51, 49}},
+        {"top_left_corner", 701, 899, 91, {0, 0, 9, 3}},
+        {"one_pixel", 701, 899, 91, {333, 444, 1, 1}},
+        {"tall_enough_for_bands", 301, 1700, 91, {5, 3, 290, 1690}},
+        {"halved_chroma_inside", 700, 900, 75, {37, 101, 203, 555}},
+        {"halved_chroma_at_edges", 701, 899, 75, {650, 0, 51, 899}},
+        {"halved_chroma_bands", 333, 1601, 80, {17, 17, 300, 1580}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const RgbPixels original = pattern(row.width, row.height);
+        const RgbPixels whole = throughOneJpeg(original, row.quality);
+        ScreenPixels screen{row.width, row.height,
+                            std::vector<std::uint8_t>(whole.bytes.size() / 3 * 4, 0x5A)};
+        std::string error;
+        ASSERT_TRUE(jpegRoundTripRegion(original, row.rect, row.quality, screen, error, 2))
+            << error;
+        const PixelRect grid = jpegBlockAligned(row.rect, row.width, row.height, row.quality);
+        // The grown rectangle holds the asked one.
+        EXPECT_LE(grid.x, row.rect.x);
+        EXPECT_LE(grid.y, row.rect.y);
+        EXPECT_GE(grid.x + grid.width, row.rect.x + row.rect.width);
+        EXPECT_GE(grid.y + grid.height, row.rect.y + row.rect.height);
+        long wrong = 0, touchedOutside = 0;
+        for (long y = 0; y < row.height; ++y)
+            for (long x = 0; x < row.width; ++x) {
+                const std::uint8_t* bgra =
+                    &screen.bytes[static_cast<std::size_t>((y * row.width + x) * 4)];
+                const bool inside = x >= grid.x && x < grid.x + grid.width && y >= grid.y &&
+                                    y < grid.y + grid.height;
+                if (!inside) {
+                    touchedOutside += bgra[0] != 0x5A || bgra[3] != 0x5A;
+                    continue;
+                }
+                const std::uint8_t* rgb = whole.row(y) + x * 3;
+                wrong +=
+                    bgra[0] != rgb[2] || bgra[1] != rgb[1] || bgra[2] != rgb[0] || bgra[3] != 0xFF;
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(touchedOutside, 0);
+    }
+}
+
+TEST(JpegRoundTrip, PartCodedAsAPictureOfItsOwn) {
+    const RgbPixels original = pattern(640, 1300);
+    for (const PixelRect part :
+         {PixelRect{3, 5, 601, 1290}, PixelRect{0, 0, 640, 1300}, PixelRect{639, 1299, 1, 1}}) {
+        for (int quality : {91, 70}) {
+            SCOPED_TRACE(std::to_string(part.x) + "," + std::to_string(part.y) + " q" +
+                         std::to_string(quality));
+            const RgbPixels expected = throughOneJpeg(partOf(original, part), quality);
+            RgbPixels to = filledRgb(700, 1400, 1, 2, 3);
+            std::string error;
+            ASSERT_TRUE(jpegRoundTripPart(original, part, quality, to, 7, 9, error, 2)) << error;
+            EXPECT_EQ(largestDifference(partOf(to, {7, 9, part.width, part.height}), expected), 0);
+            EXPECT_EQ(to.row(8)[0], 1);  // above the part: untouched
+            // Hanging over the far corner: the part that fits is the same.
+            RgbPixels small = filledRgb(part.width / 2 + 5, part.height / 2 + 4, 1, 2, 3);
+            ASSERT_TRUE(jpegRoundTripPart(original, part, quality, small, 4, 3, error, 2)) << error;
+            const PixelRect fits{0, 0, std::min(part.width, small.width - 4),
+                                 std::min(part.height, small.height - 3)};
+            EXPECT_EQ(largestDifference(partOf(small, {4, 3, fits.width, fits.height}),
+                                        partOf(expected, fits)),
+                      0);
+        }
+    }
+    RgbPixels to = filledRgb(10, 10, 0, 0, 0);
+    std::string error;
+    EXPECT_FALSE(jpegRoundTripPart(original, {0, 0, 641, 5}, 91, to, 0, 0, error));
+    EXPECT_FALSE(error.empty());
 }
 
 TEST(JpegRoundTrip, RefusesWhatIsNoJpeg) {

@@ -301,6 +301,53 @@ TEST_F(CropPreviewTest, OpaquePictureCutFromItsRowsMatchesTheLibrarysCut) {
     }
 }
 
+TEST_F(CropPreviewTest, ChangedCutRedrawsOnlyItsPlaceYetGivesTheWholePane) {
+    // One picture cut one way after another, as a person changing fields
+    // does: each pane, made from the last where the cut lay then and lies
+    // now, must hold the very pixels of the whole picture's pane JPEG, and
+    // each picture the pixels of a preview made afresh.
+    TempFolder folder;
+    const std::string path = folder.file("photo.png");
+    MagickWandPtr photo = test::makePhotoLikePicture(301, 203);
+    test::writePicture(photo.get(), path, "PNG24");
+    struct Row {
+        const char* name;
+        const char *w, *h;
+        int anchor;
+        const char* format;
+        int quality;
+    };
+    const Row rows[] = {
+        {"centre", "200", "100", 0, "JPG", 90},
+        {"one_narrower_odd", "199", "100", 0, "JPG", 90},
+        {"bottom_right_edge_off_the_picture", "120", "77", 4, "JPG", 90},
+        {"top_left_corner", "37", "5", 1, "JPG", 90},
+        {"one_pixel", "1", "1", 3, "JPG", 90},
+        {"halved_chroma_cut", "250", "150", 0, "JPG", 75},
+        {"whole_picture_no_edge", "5000", "5000", 0, "JPG", 90},
+        {"png_cut_from_rows", "150", "180", 2, "PNG", 90},
+        {"back_to_centre", "200", "100", 0, "JPG", 90},
+    };
+    CropPreviewSources sources;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CropPreviewOutput out = fixedCrop(row.w, row.h, row.format);
+        out.settings.anchor = row.anchor;
+        out.settings.quality = row.quality;
+        std::optional<CropPreviewPicture> p = renderCropPreview(path, out, sources);
+        std::optional<CropPreviewPicture> afresh = renderCropPreview(path, out);
+        ASSERT_TRUE(p && afresh);
+        EXPECT_EQ(p->picture.bytes, afresh->picture.bytes);
+        std::string error;
+        const std::optional<ScreenPixels> whole =
+            jpegRoundTripForScreen(p->picture, kCropPaneQuality, error);
+        const std::optional<ScreenPixels> pane = cropPreviewPane(*p, sources, error);
+        ASSERT_TRUE(whole && pane) << error;
+        EXPECT_EQ(pane->width, whole->width);
+        EXPECT_TRUE(pane->bytes == whole->bytes);
+    }
+}
+
 TEST_F(CropPreviewTest, CheckerBackgroundTilesFromTheTopLeft) {
     MagickWandPtr c = checkerBackground(300, 20);
     ASSERT_TRUE(c);

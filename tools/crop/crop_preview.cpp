@@ -60,6 +60,7 @@ CropPreviewSources::Source& CropPreviewSources::read(const std::string& path) {
     last_.emplace();
     last_->path = path;
     last_->identity = identity;
+    last_->readNumber = ++reads_;
     last_->picture = openPicture(path);
     return *last_;
 }
@@ -79,6 +80,10 @@ const RgbPixels& CropPreviewSources::backdrop(Source& source) {
         source.opaque = source.backdrop;
     darkenForPreview(source.backdrop);
     return source.backdrop;
+}
+
+CropPreviewSources::Source* CropPreviewSources::sourceOf(const CropPreviewPicture& made) {
+    return last_ && last_->readNumber == made.readNumber ? &*last_ : nullptr;
 }
 
 namespace {
@@ -114,34 +119,64 @@ RgbPixels simulatedOutput(MagickWandPtr cropped, const CropPreviewOutput& output
     return exportRgb(cropped.get());
 }
 
-// `cut` with its grey edge laid on `shown` at (x, y): the edge is `edgeX`
-// pixels left and right and `edgeY` above and below, so the cut picture itself
-// starts at (x + edgeX, y + edgeY). Whatever falls outside `shown` is left off.
-void layCutOn(RgbPixels& shown, const RgbPixels& cut, long x, long y, long edgeX, long edgeY) {
+PixelRect clipped(const PixelRect& r, long width, long height) {
+    const long left = std::clamp(r.x, 0L, width);
+    const long top = std::clamp(r.y, 0L, height);
+    const long right = std::clamp(r.x + r.width, left, width);
+    const long bottom = std::clamp(r.y + r.height, top, height);
+    return {left, top, right - left, bottom - top};
+}
+
+// `place` of `from` copied to `to` at (x, y); both hold the place whole.
+void copyPlace(const RgbPixels& from, const PixelRect& place, RgbPixels& to, long x, long y) {
+    for (long row = 0; row < place.height; ++row)
+        std::memcpy(to.row(y + row) + x * 3, from.row(place.y + row) + place.x * 3,
+                    static_cast<std::size_t>(place.width * 3));
+}
+
+// The grey edge: all of `laid` around `inside`, both already cut to `shown`.
+void paintEdge(RgbPixels& shown, const PixelRect& laid, const PixelRect& inside) {
     constexpr std::uint8_t kEdge = 0xCC;
-    const long width = cut.width + 2 * edgeX;
-    const long height = cut.height + 2 * edgeY;
-    const long right = std::min(shown.width, x + width);
-    const long bottom = std::min(shown.height, y + height);
-    if (x >= right || y >= bottom)
-        return;
-    for (long row = y; row < bottom; ++row) {
-        std::uint8_t* to = shown.row(row) + x * 3;
-        const long cy = row - y - edgeY;
-        if (cy < 0 || cy >= cut.height) {
-            std::memset(to, kEdge, static_cast<std::size_t>((right - x) * 3));
+    for (long row = laid.y; row < laid.y + laid.height; ++row) {
+        std::uint8_t* line = shown.row(row);
+        if (row < inside.y || row >= inside.y + inside.height || inside.width <= 0) {
+            std::memset(line + laid.x * 3, kEdge, static_cast<std::size_t>(laid.width * 3));
             continue;
         }
-        const long inside = std::min(right, x + edgeX + cut.width);
-        if (edgeX)
-            std::memset(to, kEdge, 3);
-        if (inside > x + edgeX)
-            std::memcpy(to + edgeX * 3, cut.row(cy),
-                        static_cast<std::size_t>((inside - x - edgeX) * 3));
-        if (inside < right)
-            std::memset(shown.row(row) + inside * 3, kEdge,
-                        static_cast<std::size_t>((right - inside) * 3));
+        std::memset(line + laid.x * 3, kEdge, static_cast<std::size_t>((inside.x - laid.x) * 3));
+        const long after = inside.x + inside.width;
+        std::memset(line + after * 3, kEdge,
+                    static_cast<std::size_t>((laid.x + laid.width - after) * 3));
     }
+}
+
+// The places of the pane to code again when the cut moves from `before` to
+// `now`: the blocks under the cut now, and those it covered before and no
+// longer does, which show the darkened picture again. No block twice.
+std::vector<PixelRect> placesToRecode(const PixelRect& now, const PixelRect& before, long width,
+                                      long height) {
+    const PixelRect a = jpegBlockAligned(now, width, height, kCropPaneQuality);
+    const PixelRect b = jpegBlockAligned(before, width, height, kCropPaneQuality);
+    std::vector<PixelRect> places;
+    if (a.width > 0)
+        places.push_back(a);
+    if (b.width <= 0)
+        return places;
+    const long top = std::max(a.y, b.y), bottom = std::min(a.y + a.height, b.y + b.height);
+    const long left = std::max(a.x, b.x), right = std::min(a.x + a.width, b.x + b.width);
+    if (a.width <= 0 || top >= bottom || left >= right) {
+        places.push_back(b);
+        return places;
+    }
+    auto add = [&](long x0, long y0, long x1, long y1) {
+        if (x1 > x0 && y1 > y0)
+            places.push_back({x0, y0, x1 - x0, y1 - y0});
+    };
+    add(b.x, b.y, b.x + b.width, top);
+    add(b.x, bottom, b.x + b.width, b.y + b.height);
+    add(b.x, top, left, bottom);
+    add(right, top, b.x + b.width, bottom);
+    return places;
 }
 
 }  // namespace
@@ -158,12 +193,14 @@ std::optional<CropPreviewPicture> renderCropPreview(const std::string& path,
 
     CropPreviewPicture p;
     p.path = path;
+    p.readNumber = source.readNumber;
     p.originalWidth = backdrop.width;
     p.originalHeight = backdrop.height;
-    RgbPixels cut;
     const CropSettings& s = output.settings;
     const bool converted = output.saveToFolder && !output.keepFormat;
-    if (!source.opaque.empty() && !(converted && !s.toJpg() && s.png8)) {
+    const bool fromRows = !source.opaque.empty() && !(converted && !s.toJpg() && s.png8);
+    RgbPixels cut;
+    if (fromRows) {
         // Without transparency there is nothing to lay on white or on the
         // checker: the cut is the kept rows of the picture read before.
         const CropRect kept = computeCropRect(s, p.originalWidth, p.originalHeight);
@@ -171,15 +208,6 @@ std::optional<CropPreviewPicture> renderCropPreview(const std::string& path,
         p.y = std::clamp(kept.y, 0L, p.originalHeight - 1);
         p.croppedWidth = std::clamp(kept.width, 1L, p.originalWidth - p.x);
         p.croppedHeight = std::clamp(kept.height, 1L, p.originalHeight - p.y);
-        cut.width = p.croppedWidth;
-        cut.height = p.croppedHeight;
-        cut.bytes.resize(static_cast<std::size_t>(cut.width * cut.height * 3));
-        for (long row = 0; row < cut.height; ++row)
-            std::memcpy(cut.row(row), source.opaque.row(p.y + row) + p.x * 3,
-                        static_cast<std::size_t>(cut.width * 3));
-        std::string error;
-        if (converted && s.toJpg())
-            jpegRoundTrip(cut, s.quality, error);
     } else {
         // The cut works on a copy; the library shares the pixels until one
         // side changes them.
@@ -193,16 +221,77 @@ std::optional<CropPreviewPicture> renderCropPreview(const std::string& path,
         p.x = kept.x;
         p.y = kept.y;
         cut = simulatedOutput(std::move(cropped), output, p.png8Failed);
+        if (cut.empty())
+            return std::nullopt;
     }
-    if (cut.empty())
-        return std::nullopt;
+
+    // The last preview's picture is changed back where its cut lay, rather
+    // than the darkened picture copied whole again.
+    RgbPixels shown = std::move(source.composite);
+    source.composite = {};
+    if (shown.width == backdrop.width && shown.height == backdrop.height) {
+        copyPlace(backdrop, source.compositeLaid, shown, source.compositeLaid.x,
+                  source.compositeLaid.y);
+    } else {
+        shown = backdrop;
+    }
+    source.compositeLaid = {};
 
     // The edge shows where something was cut off beside it, and only there.
+    // It lies at (x, y), so the cut itself starts one pixel further in; what
+    // falls outside the picture is left off.
     const long edgeX = p.croppedWidth + 2 < p.originalWidth ? 1 : 0;
     const long edgeY = p.croppedHeight + 2 < p.originalHeight ? 1 : 0;
-    p.picture = backdrop;
-    layCutOn(p.picture, cut, p.x, p.y, edgeX, edgeY);
+    p.laid = clipped({p.x, p.y, p.croppedWidth + 2 * edgeX, p.croppedHeight + 2 * edgeY},
+                     shown.width, shown.height);
+    const PixelRect inside = clipped({p.x + edgeX, p.y + edgeY, p.croppedWidth, p.croppedHeight},
+                                     shown.width, shown.height);
+    paintEdge(shown, p.laid, inside);
+    if (inside.width > 0 && inside.height > 0) {
+        std::string error;
+        if (!fromRows) {
+            copyPlace(cut, {0, 0, inside.width, inside.height}, shown, inside.x, inside.y);
+        } else if (!(converted && s.toJpg()) ||
+                   !jpegRoundTripPart(source.opaque, {p.x, p.y, p.croppedWidth, p.croppedHeight},
+                                      s.quality, shown, inside.x, inside.y, error)) {
+            copyPlace(source.opaque, {p.x, p.y, inside.width, inside.height}, shown, inside.x,
+                      inside.y);
+        }
+    }
+    p.picture = std::move(shown);
     return p;
+}
+
+std::optional<ScreenPixels> cropPreviewPane(CropPreviewPicture& made, CropPreviewSources& sources,
+                                            std::string& error) {
+    CropPreviewSources::Source* source = sources.sourceOf(made);
+    const long width = made.picture.width, height = made.picture.height;
+    std::optional<ScreenPixels> shown;
+    if (source && source->pane.width == width && source->pane.height == height) {
+        bool done = true;
+        for (const PixelRect& place : placesToRecode(made.laid, source->paneLaid, width, height))
+            done = done &&
+                   jpegRoundTripRegion(made.picture, place, kCropPaneQuality, source->pane, error);
+        if (done) {
+            source->paneLaid = made.laid;
+            shown = source->pane;
+        } else {
+            source->pane = {};
+        }
+    }
+    if (!shown) {
+        shown = jpegRoundTripForScreen(made.picture, kCropPaneQuality, error);
+        if (shown && source) {
+            source->pane = *shown;
+            source->paneLaid = made.laid;
+        }
+    }
+    if (source) {
+        source->composite = std::move(made.picture);
+        source->compositeLaid = made.laid;
+        made.picture = {};
+    }
+    return shown;
 }
 
 std::optional<CropPreviewPicture> renderCropPreview(const std::string& path,

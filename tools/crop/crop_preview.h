@@ -4,6 +4,7 @@
 // on the darkened uncut picture). Made off the window's thread; the result is
 // a value the window shows.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -52,8 +53,10 @@ struct CropPreviewPicture {
     std::string path;
     long originalWidth = 0, originalHeight = 0;
     long croppedWidth = 0, croppedHeight = 0;
-    long x = 0, y = 0;  // the kept rectangle in the uncut picture
-    RgbPixels picture;  // the pane's picture, before the pane's JPEG
+    long x = 0, y = 0;             // the kept rectangle in the uncut picture
+    RgbPixels picture;             // the pane's picture, before the pane's JPEG
+    PixelRect laid;                // where the cut and its edge lie on it
+    std::uint64_t readNumber = 0;  // which read of the picture it was made from
     bool png8Failed = false;
 };
 
@@ -67,19 +70,31 @@ public:
     struct Source {
         std::string path;
         std::optional<FileIdentity> identity;
+        std::uint64_t readNumber = 0;
         MagickWandPtr picture;  // as read; null when it could not be
         // The first frame at 8 bits, when it has no transparency (a cut of
         // it is then the library's cut); made with the backdrop.
         RgbPixels opaque;
         RgbPixels backdrop;  // darkened, on the checker where transparent
+        // The last preview before and after the pane's JPEG, and where its
+        // cut lay: the next cut of the picture changes only that place and
+        // its own. Empty while the last preview is out with its caller.
+        RgbPixels composite;
+        PixelRect compositeLaid;
+        ScreenPixels pane;
+        PixelRect paneLaid;
     };
     // The entry of `path`, read again when the file changed.
     Source& read(const std::string& path);
     // Its darkened surroundings, made on first use.
     const RgbPixels& backdrop(Source& source);
 
+    // The source `made` was made from, while it is still the one kept.
+    Source* sourceOf(const CropPreviewPicture& made);
+
 private:
     std::optional<Source> last_;
+    std::uint64_t reads_ = 0;
 };
 
 // One entry's preview picture, or nullopt when it does not crop (logged).
@@ -88,6 +103,14 @@ std::optional<CropPreviewPicture> renderCropPreview(const std::string& path,
                                                     CropPreviewSources& sources);
 std::optional<CropPreviewPicture> renderCropPreview(const std::string& path,
                                                     const CropPreviewOutput& output);
+
+// The pane's pixels of `made` (its picture through the pane's JPEG at the pane
+// quality). After a preview of the same picture only the blocks where the cut
+// lies now or lay then are coded again, the rest kept from the last pane; the
+// picture goes back to `sources` for the next preview to change. nullopt with
+// the codec's text in `error`.
+std::optional<ScreenPixels> cropPreviewPane(CropPreviewPicture& made, CropPreviewSources& sources,
+                                            std::string& error);
 
 // The first entry from `current` in `direction` (0 again, 1 after a step
 // forward, -1 after a step back) whose picture crops, wrapping around; nullopt
