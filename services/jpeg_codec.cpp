@@ -2,6 +2,8 @@
 
 // jpeglib.h needs FILE and size_t declared before it.
 #include <jpeglib.h>
+// The codec's module interfaces: the round trip swaps the entropy coder.
+#include <jpegint.h>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace rz {
@@ -20,6 +23,7 @@ struct JumpingErrors {
     jpeg_error_mgr manager;
     std::jmp_buf back;
     char text[JMSG_LENGTH_MAX];
+    int warnings;
 };
 
 void jumpBack(j_common_ptr codec) {
@@ -28,13 +32,19 @@ void jumpBack(j_common_ptr codec) {
     std::longjmp(errors->back, 1);
 }
 
-void quietWarning(j_common_ptr, int) {}
+// Level -1 is a warning (damaged data the codec worked around); higher levels
+// are trace messages.
+void countWarning(j_common_ptr codec, int level) {
+    if (level < 0)
+        ++reinterpret_cast<JumpingErrors*>(codec->err)->warnings;
+}
 
 void installErrors(JumpingErrors& errors) {
     jpeg_std_error(&errors.manager);
     errors.manager.error_exit = jumpBack;
-    errors.manager.emit_message = quietWarning;
+    errors.manager.emit_message = countWarning;
     errors.text[0] = '\0';
+    errors.warnings = 0;
 }
 
 // Rows of RGB pixels somewhere in memory, `stride` bytes apart.
@@ -59,10 +69,57 @@ int samplingFor(int quality) {
     return quality >= 90 ? 1 : 2;
 }
 
+// A round trip needs what the coder's entropy stage carries, not its bits:
+// the quantised blocks go from the encoder straight to the decoder in coding
+// order, skipping the Huffman coding and decoding of every block, which is
+// lossless and so changes no pixel. Everything else (colour conversion,
+// sampling, DCT, quantisation, upsampling) is the codec's own.
+struct Loopback {
+    std::vector<JCOEF> blocks;  // DCTSIZE2 coefficients a block, natural order
+    std::size_t used = 0;
+    bool overrun = false;
+};
+
+// The blocks a JPEG of `width` x `height` at `quality` codes.
+std::size_t blockCount(long width, long height, int quality) {
+    const long mcu = 8L * samplingFor(quality);
+    const long mcus = ((width + mcu - 1) / mcu) * ((height + mcu - 1) / mcu);
+    const long perMcu = samplingFor(quality) == 1 ? 3 : 6;
+    return static_cast<std::size_t>(mcus * perMcu);
+}
+
+boolean keepBlocks(j_compress_ptr codec, JBLOCKROW* mcu) {
+    auto* loop = static_cast<Loopback*>(codec->client_data);
+    for (int b = 0; b < codec->blocks_in_MCU; ++b) {
+        if (loop->used + DCTSIZE2 > loop->blocks.size()) {
+            loop->overrun = true;
+            return TRUE;
+        }
+        std::memcpy(&loop->blocks[loop->used], mcu[b][0], sizeof(JBLOCK));
+        loop->used += DCTSIZE2;
+    }
+    return TRUE;
+}
+
+boolean giveBlocks(j_decompress_ptr codec, JBLOCKROW* mcu) {
+    auto* loop = static_cast<Loopback*>(codec->client_data);
+    for (int b = 0; b < codec->blocks_in_MCU; ++b) {
+        if (loop->used + DCTSIZE2 > loop->blocks.size()) {
+            loop->overrun = true;
+            std::memset(mcu[b][0], 0, sizeof(JBLOCK));
+            continue;
+        }
+        std::memcpy(mcu[b][0], &loop->blocks[loop->used], sizeof(JBLOCK));
+        loop->used += DCTSIZE2;
+    }
+    return TRUE;
+}
+
 // Only trivially destructible state lives between setjmp and a possible
-// longjmp here; the bytes are copied out after the codec is done.
+// longjmp here; the bytes are copied out after the codec is done. With
+// `loop`, the blocks go there and the bytes hold only the headers.
 bool encodeInto(const RowsIn& in, int quality, unsigned char** out, unsigned long* size,
-                JumpingErrors& errors) {
+                JumpingErrors& errors, Loopback* loop) {
     jpeg_compress_struct codec;
     codec.err = &errors.manager;
     if (setjmp(errors.back)) {
@@ -82,6 +139,10 @@ bool encodeInto(const RowsIn& in, int quality, unsigned char** out, unsigned lon
     codec.comp_info[0].v_samp_factor = sampling;
     codec.dct_method = JDCT_ISLOW;
     jpeg_start_compress(&codec, TRUE);
+    if (loop) {
+        codec.client_data = loop;
+        codec.entropy->encode_mcu = keepBlocks;
+    }
     constexpr JDIMENSION kBatch = 16;
     JSAMPROW rows[kBatch];
     while (codec.next_scanline < codec.image_height) {
@@ -100,7 +161,7 @@ bool encodeInto(const RowsIn& in, int quality, unsigned char** out, unsigned lon
 // row of the whole width, which the caller owns: a jump out of the loop leaves
 // nothing here to free.
 bool decodeInto(std::string_view bytes, long width, long height, const PixelRect& keep,
-                const RowsOut& out, std::uint8_t* scratch, JumpingErrors& errors) {
+                const RowsOut& out, std::uint8_t* scratch, JumpingErrors& errors, Loopback* loop) {
     jpeg_decompress_struct codec;
     codec.err = &errors.manager;
     if (setjmp(errors.back)) {
@@ -120,6 +181,10 @@ bool decodeInto(std::string_view bytes, long width, long height, const PixelRect
         jpeg_destroy_decompress(&codec);
         return false;
     }
+    if (loop) {
+        codec.client_data = loop;
+        codec.entropy->decode_mcu = giveBlocks;
+    }
     const bool wholeRows = keep.x == 0 && keep.width == width;
     const std::size_t keptBytes = static_cast<std::size_t>(keep.width) * out.components;
     while (codec.output_scanline < codec.output_height) {
@@ -131,12 +196,18 @@ bool decodeInto(std::string_view bytes, long width, long height, const PixelRect
         if (kept && !wholeRows)
             std::memcpy(target, scratch + keep.x * out.components, keptBytes);
     }
-    jpeg_finish_decompress(&codec);
+    // Blocks handed over directly leave the scan's bytes unread: nothing
+    // after them is wanted.
+    if (loop)
+        jpeg_abort_decompress(&codec);
+    else
+        jpeg_finish_decompress(&codec);
     jpeg_destroy_decompress(&codec);
     return true;
 }
 
-std::optional<std::string> encodeRows(const RowsIn& in, int quality, std::string& error) {
+std::optional<std::string> encodeRows(const RowsIn& in, int quality, std::string& error,
+                                      Loopback* loop = nullptr) {
     if (in.width <= 0 || in.height <= 0 || in.width > JPEG_MAX_DIMENSION ||
         in.height > JPEG_MAX_DIMENSION) {
         error = "picture size not supported by JPEG";
@@ -146,7 +217,7 @@ std::optional<std::string> encodeRows(const RowsIn& in, int quality, std::string
     installErrors(errors);
     unsigned char* out = nullptr;
     unsigned long size = 0;
-    const bool done = encodeInto(in, quality, &out, &size, errors);
+    const bool done = encodeInto(in, quality, &out, &size, errors, loop);
     std::optional<std::string> bytes;
     if (done && out && size > 0)
         bytes.emplace(reinterpret_cast<const char*>(out), size);
@@ -157,14 +228,65 @@ std::optional<std::string> encodeRows(const RowsIn& in, int quality, std::string
 }
 
 bool decodeRows(std::string_view bytes, long width, long height, const PixelRect& keep,
-                const RowsOut& out, std::string& error) {
+                const RowsOut& out, std::string& error, Loopback* loop = nullptr) {
     JumpingErrors errors;
     installErrors(errors);
     std::vector<std::uint8_t> scratch(static_cast<std::size_t>(width) * out.components);
-    if (decodeInto(bytes, width, height, keep, out, scratch.data(), errors))
+    if (decodeInto(bytes, width, height, keep, out, scratch.data(), errors, loop))
         return true;
     error = errors.text[0] ? errors.text : "JPEG decoding failed";
     return false;
+}
+
+// `in` through JPEG at `quality` and back, `keep` of it into `out`; with
+// `loopback`, the blocks skip the entropy coding.
+bool roundTripPiece(const RowsIn& in, int quality, const PixelRect& keep, const RowsOut& out,
+                    bool loopback, std::string& error) {
+    Loopback loop;
+    if (loopback)
+        loop.blocks.resize(blockCount(in.width, in.height, quality) * DCTSIZE2);
+    Loopback* through = loopback ? &loop : nullptr;
+    std::optional<std::string> jpeg = encodeRows(in, quality, error, through);
+    if (!jpeg)
+        return false;
+    if (loopback && (loop.overrun || loop.used != loop.blocks.size())) {
+        error = "JPEG blocks miscounted";
+        return false;
+    }
+    loop.used = 0;
+    if (!decodeRows(*jpeg, in.width, in.height, keep, out, error, through))
+        return false;
+    if (loopback && (loop.overrun || loop.used != loop.blocks.size())) {
+        error = "JPEG blocks miscounted";
+        return false;
+    }
+    return true;
+}
+
+// Whether the blocks handed over directly give what real JPEG bytes give, on
+// a small picture with both samplings and edges off the block grid: checked
+// once, so a codec built another way falls back to coding the bits.
+bool loopbackMatches() {
+    static const bool matches = [] {
+        constexpr long kWidth = 45, kHeight = 37;
+        std::vector<std::uint8_t> pixels(kWidth * kHeight * 3);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<std::uint8_t>((i * 7919) % 251 + (i / 3 % kWidth) * 2);
+        const RowsIn in{pixels.data(), kWidth, kHeight, kWidth * 3};
+        for (int quality : {91, 75}) {
+            std::vector<std::uint8_t> viaBits(pixels.size()), viaBlocks(pixels.size());
+            std::string error;
+            const PixelRect all{0, 0, kWidth, kHeight};
+            if (!roundTripPiece(in, quality, all, {viaBits.data(), kWidth * 3, JCS_RGB, 3}, false,
+                                error) ||
+                !roundTripPiece(in, quality, all, {viaBlocks.data(), kWidth * 3, JCS_RGB, 3}, true,
+                                error) ||
+                viaBits != viaBlocks)
+                return false;
+        }
+        return true;
+    }();
+    return matches;
 }
 
 // Runs `work(i)` for every i in [0, count) on at most `threads` threads, this
@@ -210,6 +332,7 @@ bool roundTripRect(const RowsIn& picture, const PixelRect& keep, int quality, co
         std::string error;
         bool done = false;
     };
+    const bool loopback = loopbackMatches();
     std::vector<Band> bands;
     for (long top = keep.y; top < keep.y + keep.height; top += bandRows)
         bands.push_back({top, std::min(bandRows, keep.y + keep.height - top), {}, false});
@@ -219,13 +342,10 @@ bool roundTripRect(const RowsIn& picture, const PixelRect& keep, int quality, co
         const long to = std::min(picture.height, b.top + b.rows + margin);
         RowsIn part{picture.first + from * picture.stride + left * 3, right - left, to - from,
                     picture.stride};
-        std::optional<std::string> jpeg = encodeRows(part, quality, b.error);
-        if (!jpeg)
-            return;
         RowsOut into = out;
         into.first = out.first + (b.top - keep.y) * out.stride;
-        b.done = decodeRows(*jpeg, part.width, part.height,
-                            {keep.x - left, b.top - from, keep.width, b.rows}, into, b.error);
+        b.done = roundTripPiece(part, quality, {keep.x - left, b.top - from, keep.width, b.rows},
+                                into, loopback, b.error);
     });
     for (const Band& b : bands)
         if (!b.done) {
@@ -387,6 +507,73 @@ bool jpegRoundTripPart(const RgbPixels& pixels, const PixelRect& part, int quali
     for (long row = 0; row < std::min(part.height, to.height - y); ++row)
         std::memcpy(to.row(y + row) + x * 3, back.row(row), static_cast<std::size_t>(columns * 3));
     return true;
+}
+
+namespace {
+
+// The whole file in RGB rows, when it is a colour or grey JPEG. `file` is the
+// caller's, as is `pixels`, sized here before any row is read.
+bool decodeFile(std::FILE* file, RgbPixels& pixels, JumpingErrors& errors) {
+    jpeg_decompress_struct codec;
+    codec.err = &errors.manager;
+    if (setjmp(errors.back)) {
+        jpeg_destroy_decompress(&codec);
+        return false;
+    }
+    jpeg_create_decompress(&codec);
+    jpeg_stdio_src(&codec, file);
+    jpeg_read_header(&codec, TRUE);
+    if (codec.jpeg_color_space != JCS_YCbCr && codec.jpeg_color_space != JCS_GRAYSCALE &&
+        codec.jpeg_color_space != JCS_RGB) {
+        std::snprintf(errors.text, sizeof errors.text, "not a colour or grey JPEG");
+        jpeg_destroy_decompress(&codec);
+        return false;
+    }
+    // Far past any camera: such a picture is left to the library's limits.
+    constexpr double kMostPixels = 256.0 * 1024 * 1024;
+    if (double(codec.image_width) * double(codec.image_height) > kMostPixels) {
+        std::snprintf(errors.text, sizeof errors.text, "picture too large");
+        jpeg_destroy_decompress(&codec);
+        return false;
+    }
+    codec.out_color_space = JCS_RGB;
+    codec.dct_method = JDCT_ISLOW;
+    jpeg_start_decompress(&codec);
+    pixels.width = static_cast<long>(codec.output_width);
+    pixels.height = static_cast<long>(codec.output_height);
+    pixels.bytes.resize(static_cast<std::size_t>(pixels.width) * 3 *
+                        static_cast<std::size_t>(pixels.height));
+    const std::size_t stride = static_cast<std::size_t>(pixels.width) * 3;
+    while (codec.output_scanline < codec.output_height) {
+        JSAMPROW row = pixels.bytes.data() + codec.output_scanline * stride;
+        jpeg_read_scanlines(&codec, &row, 1);
+    }
+    jpeg_finish_decompress(&codec);
+    jpeg_destroy_decompress(&codec);
+    return true;
+}
+
+}  // namespace
+
+std::optional<RgbPixels> decodeJpegFile(const std::string& path, std::string& error) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                         &std::fclose);
+    if (!file) {
+        error = "cannot open the file";
+        return std::nullopt;
+    }
+    JumpingErrors errors;
+    installErrors(errors);
+    RgbPixels pixels;
+    if (!decodeFile(file.get(), pixels, errors)) {
+        error = errors.text[0] ? errors.text : "JPEG decoding failed";
+        return std::nullopt;
+    }
+    if (errors.warnings > 0) {
+        error = "damaged JPEG data";
+        return std::nullopt;
+    }
+    return pixels;
 }
 
 }  // namespace rz

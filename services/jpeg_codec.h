@@ -42,6 +42,13 @@ struct ScreenPixels {
 // A `width` x `height` picture of one colour.
 RgbPixels filledRgb(long width, long height, std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
+// The pixels of a colour (YCbCr or RGB) or grey JPEG file at 8 bits, as stored:
+// no turn for an orientation tag, no colour profile applied. nullopt with a
+// reason in `error` for any other kind (CMYK, say), for data the codec had to
+// work around, and for anything that is no JPEG: the caller then leaves the
+// file to the image library, which knows what to do with those.
+std::optional<RgbPixels> decodeJpegFile(const std::string& path, std::string& error);
+
 // The JPEG bytes at `quality`, with the chroma sampling the image library
 // chooses for that quality (full at 90 and above, halved both ways below), so a
 // round trip here looks like one through the library. nullopt with the codec's

@@ -9,6 +9,9 @@
 #include <cstring>
 
 #include "services/jpeg_codec.h"
+#include "services/picture_reading.h"
+#include "support/picture_fixtures.h"
+#include "support/temp_folder.h"
 
 namespace rz {
 namespace {
@@ -173,6 +176,71 @@ TEST(JpegRoundTrip, PartCodedAsAPictureOfItsOwn) {
     std::string error;
     EXPECT_FALSE(jpegRoundTripPart(original, {0, 0, 641, 5}, 91, to, 0, 0, error));
     EXPECT_FALSE(error.empty());
+}
+
+// A JPEG file read straight to 8-bit rows must be the picture the image
+// library reads from it; kinds it does not take are left to the library.
+TEST(JpegFile, ReadsThePicturesTheLibraryReads) {
+    test::startImageLibraryForTests();
+    test::TempFolder folder;
+    struct Row {
+        const char* name;
+        size_t width, height;
+        size_t quality;
+        bool grey, progressive;
+        const char* sampling;
+    };
+    const Row rows[] = {
+        {"halved_chroma", 321, 203, 75, false, false, nullptr},
+        {"full_chroma", 320, 200, 95, false, false, nullptr},
+        {"chroma_halved_across_only", 97, 61, 90, false, false, "2x1"},
+        {"progressive", 200, 133, 85, false, true, nullptr},
+        {"grey", 150, 99, 80, true, false, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MagickWandPtr photo = test::makePhotoLikePicture(row.width, row.height);
+        if (row.grey)
+            MagickSetImageType(photo.get(), GrayscaleType);
+        if (row.progressive)
+            MagickSetInterlaceScheme(photo.get(), PlaneInterlace);
+        if (row.sampling)
+            MagickSetSamplingFactors(
+                photo.get(), 2,
+                row.sampling[0] == '2' ? std::vector<double>{2, 1}.data() : nullptr);
+        const std::string path = folder.file(std::string(row.name) + ".jpg");
+        test::writePicture(photo.get(), path, "JPEG", row.quality);
+        MagickWandPtr library = openPicture(path);
+        ASSERT_TRUE(library);
+        RgbPixels expected;
+        expected.width = static_cast<long>(MagickGetImageWidth(library.get()));
+        expected.height = static_cast<long>(MagickGetImageHeight(library.get()));
+        expected.bytes.resize(static_cast<std::size_t>(expected.width * expected.height * 3));
+        ASSERT_EQ(MagickExportImagePixels(library.get(), 0, 0, size_t(expected.width),
+                                          size_t(expected.height), "RGB", CharPixel,
+                                          expected.bytes.data()),
+                  MagickTrue);
+        std::string error;
+        const std::optional<RgbPixels> read = decodeJpegFile(path, error);
+        ASSERT_TRUE(read) << error;
+        EXPECT_EQ(read->width, expected.width);
+        EXPECT_EQ(read->height, expected.height);
+        EXPECT_EQ(largestDifference(*read, expected), 0);
+    }
+
+    // Left to the library: CMYK, damaged data, what is no JPEG, no file.
+    MagickWandPtr cmyk = test::makePhotoLikePicture(64, 48);
+    MagickTransformImageColorspace(cmyk.get(), CMYKColorspace);
+    test::writePicture(cmyk.get(), folder.file("cmyk.jpg"), "JPEG", 90);
+    const std::string whole = test::encode(test::makePhotoLikePicture(64, 48).get(), "JPEG");
+    test::writeTestFile(folder.file("cut_short.jpg"), whole.substr(0, whole.size() / 2));
+    test::writeTestFile(folder.file("png.jpg"), test::solidPictureBytes(8, 8, "red", "PNG"));
+    for (const char* name : {"cmyk.jpg", "cut_short.jpg", "png.jpg", "missing.jpg"}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        EXPECT_FALSE(decodeJpegFile(folder.file(name), error));
+        EXPECT_FALSE(error.empty());
+    }
 }
 
 TEST(JpegRoundTrip, RefusesWhatIsNoJpeg) {

@@ -305,17 +305,19 @@ TEST_F(CropPreviewTest, ChangedCutRedrawsOnlyItsPlaceYetGivesTheWholePane) {
     // One picture cut one way after another, as a person changing fields
     // does: each pane, made from the last where the cut lay then and lies
     // now, must hold the very pixels of the whole picture's pane JPEG, and
-    // each picture the pixels of a preview made afresh.
+    // each picture the pixels of a preview made afresh. A camera JPEG, whose
+    // rows are read without the library until a palette cut needs it.
     TempFolder folder;
-    const std::string path = folder.file("photo.png");
+    const std::string path = folder.file("photo.jpg");
     MagickWandPtr photo = test::makePhotoLikePicture(301, 203);
-    test::writePicture(photo.get(), path, "PNG24");
+    test::writePicture(photo.get(), path, "JPEG", 85);
     struct Row {
         const char* name;
         const char *w, *h;
         int anchor;
         const char* format;
         int quality;
+        int png8 = 0;
     };
     const Row rows[] = {
         {"centre", "200", "100", 0, "JPG", 90},
@@ -326,6 +328,7 @@ TEST_F(CropPreviewTest, ChangedCutRedrawsOnlyItsPlaceYetGivesTheWholePane) {
         {"halved_chroma_cut", "250", "150", 0, "JPG", 75},
         {"whole_picture_no_edge", "5000", "5000", 0, "JPG", 90},
         {"png_cut_from_rows", "150", "180", 2, "PNG", 90},
+        {"palette_cut_by_the_library", "150", "180", 2, "PNG", 90, 1},
         {"back_to_centre", "200", "100", 0, "JPG", 90},
     };
     CropPreviewSources sources;
@@ -334,6 +337,7 @@ TEST_F(CropPreviewTest, ChangedCutRedrawsOnlyItsPlaceYetGivesTheWholePane) {
         CropPreviewOutput out = fixedCrop(row.w, row.h, row.format);
         out.settings.anchor = row.anchor;
         out.settings.quality = row.quality;
+        out.settings.png8 = row.png8;
         std::optional<CropPreviewPicture> p = renderCropPreview(path, out, sources);
         std::optional<CropPreviewPicture> afresh = renderCropPreview(path, out);
         ASSERT_TRUE(p && afresh);

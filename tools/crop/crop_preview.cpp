@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 
 #include "batch/encoded_round_trip.h"
 #include "batch/folders.h"
+#include "services/library_path.h"
+#include "services/picture_guard.h"
 #include "services/picture_reading.h"
 #include "tools/crop/crop_picture.h"
 #include "tools/crop/crop_rect.h"
@@ -14,6 +17,28 @@
 
 namespace rz {
 namespace {
+
+// A colour or grey JPEG, as most camera photos are, straight in the 8-bit rows
+// the preview works on: several times faster than the library's 16-bit read
+// and the export after it, and the same pixels. Anything else, and a file the
+// checks before decoding would refuse or treat with care, is left to the
+// library; nullopt then.
+std::optional<RgbPixels> readPlainJpeg(const std::string& path) {
+    {
+        std::ifstream file(path, std::ios::binary);
+        char magic[2] = {};
+        if (!file.read(magic, 2) || magic[0] != '\xFF' || magic[1] != '\xD8')
+            return std::nullopt;
+    }
+    const std::optional<std::string> libraryPath = toLibraryPath(path);
+    if (!libraryPath)
+        return std::nullopt;
+    const PictureReadPlan plan = planPictureRead(path, *libraryPath);
+    if (!plan.refusal.empty() || plan.skipMetadata)
+        return std::nullopt;
+    std::string error;
+    return decodeJpegFile(path, error);
+}
 
 // Appends the folder's own pictures of the ticked formats while the list is
 // short of its cap.
@@ -61,13 +86,27 @@ CropPreviewSources::Source& CropPreviewSources::read(const std::string& path) {
     last_->path = path;
     last_->identity = identity;
     last_->readNumber = ++reads_;
-    last_->picture = openPicture(path);
+    if (std::optional<RgbPixels> rows = readPlainJpeg(path))
+        last_->opaque = std::move(*rows);
+    else
+        last_->picture = openPicture(path);
     return *last_;
 }
 
+MagickWand* CropPreviewSources::picture(Source& source) {
+    if (!source.picture)
+        source.picture = openPicture(source.path);
+    return source.picture.get();
+}
+
 const RgbPixels& CropPreviewSources::backdrop(Source& source) {
-    if (!source.backdrop.empty() || !source.picture)
+    if (!source.backdrop.empty())
         return source.backdrop;
+    if (!source.picture) {
+        source.backdrop = source.opaque;
+        darkenForPreview(source.backdrop);
+        return source.backdrop;
+    }
     MagickWandPtr original = firstImageOnly(MagickWandPtr(CloneMagickWand(source.picture.get())));
     if (!original)
         return source.backdrop;
@@ -185,7 +224,8 @@ std::optional<CropPreviewPicture> renderCropPreview(const std::string& path,
                                                     const CropPreviewOutput& output,
                                                     CropPreviewSources& sources) {
     CropPreviewSources::Source& source = sources.read(path);
-    if (cropRefuses(source.picture.get(), path))
+    const bool rowsOnly = !source.picture && !source.opaque.empty();
+    if (!rowsOnly && cropRefuses(source.picture.get(), path))
         return std::nullopt;
     const RgbPixels& backdrop = sources.backdrop(source);
     if (backdrop.empty())
@@ -212,8 +252,9 @@ std::optional<CropPreviewPicture> renderCropPreview(const std::string& path,
         // The cut works on a copy; the library shares the pixels until one
         // side changes them.
         CropRect kept;
-        MagickWandPtr cropped =
-            cropOpenedPicture(MagickWandPtr(CloneMagickWand(source.picture.get())), path, s, &kept);
+        MagickWand* opened = sources.picture(source);
+        MagickWandPtr cropped = cropOpenedPicture(
+            opened ? MagickWandPtr(CloneMagickWand(opened)) : nullptr, path, s, &kept);
         if (!cropped)
             return std::nullopt;
         p.croppedWidth = static_cast<long>(MagickGetImageWidth(cropped.get()));

@@ -71,7 +71,9 @@ public:
         std::string path;
         std::optional<FileIdentity> identity;
         std::uint64_t readNumber = 0;
-        MagickWandPtr picture;  // as read; null when it could not be
+        // As the library read it; null when it could not, or when a plain
+        // JPEG was read straight into `opaque` instead.
+        MagickWandPtr picture;
         // The first frame at 8 bits, when it has no transparency (a cut of
         // it is then the library's cut); made with the backdrop.
         RgbPixels opaque;
@@ -86,6 +88,9 @@ public:
     };
     // The entry of `path`, read again when the file changed.
     Source& read(const std::string& path);
+    // The picture as the library reads it, read now if its rows were read
+    // without the library.
+    MagickWand* picture(Source& source);
     // Its darkened surroundings, made on first use.
     const RgbPixels& backdrop(Source& source);
 
