@@ -53,34 +53,43 @@ Photos& photos() {
 }
 
 void BM_CropPreview12Mp(benchmark::State& state) {
-    static const std::string path = photos().write("photo.jpg", 4000, 3000, "7");
+    static const std::string paths[] = {photos().write("photo.jpg", 4000, 3000, "7"),
+                                        photos().write("photo2.jpg", 4000, 3000, "8")};
     // A 16 : 9 cut out of the 4 : 3 photo, the width changing by ten pixels
-    // from one preview to the next.
+    // from one preview to the next; or the same cut of the other photo, as
+    // after an arrow key. The pane shown before lets go of its picture when
+    // the next one arrives, as the window's pane does.
     rz::CropPreviewOutput output;
     output.settings.mode = 0;
     output.settings.fixedHeight = "2250";
+    output.settings.fixedWidth = "4000";
     rz::CropPreviewSources sources;
-    if (state.range(0)) {
-        std::optional<rz::CropPreviewPicture> first = rz::renderCropPreview(path, output, sources);
-        std::string error;
-        if (first)
-            rz::cropPreviewPane(*first, sources, error);
-    }
-    int width = 4000;
-    for (auto _ : state) {
-        output.settings.fixedWidth = std::to_string(width);
-        width = width == 4000 ? 3990 : 4000;
-        if (!state.range(0))
-            sources = rz::CropPreviewSources();
+    std::optional<rz::ScreenPixels> onScreen;
+    auto show = [&](const std::string& path) {
         std::optional<rz::CropPreviewPicture> p = rz::renderCropPreview(path, output, sources);
         std::string error;
-        const bool shown = p && rz::cropPreviewPane(*p, sources, error).has_value();
-        benchmark::DoNotOptimize(p);
-        if (!shown)
+        std::optional<rz::ScreenPixels> pane =
+            p ? rz::cropPreviewPane(*p, sources, error) : std::nullopt;
+        if (onScreen)
+            sources.spareRows()->give(std::move(onScreen->bytes));
+        onScreen = std::move(pane);
+        return onScreen.has_value();
+    };
+    show(paths[1]);
+    int width = 4000;
+    int next = 0;
+    for (auto _ : state) {
+        if (state.range(0)) {
+            width = width == 4000 ? 3990 : 4000;
+            output.settings.fixedWidth = std::to_string(width);
+        } else {
+            next = 1 - next;
+        }
+        if (!show(paths[state.range(0) ? 1 : next]))
             state.SkipWithError("no preview");
     }
 }
-// 0: a picture not read before (a step to the next picture); 1: a changed field.
+// 0: the other picture, not read before (an arrow key); 1: a changed field.
 BENCHMARK(BM_CropPreview12Mp)
     ->Arg(0)
     ->Arg(1)

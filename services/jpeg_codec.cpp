@@ -555,25 +555,22 @@ bool decodeFile(std::FILE* file, RgbPixels& pixels, JumpingErrors& errors) {
 
 }  // namespace
 
-std::optional<RgbPixels> decodeJpegFile(const std::string& path, std::string& error) {
+bool decodeJpegFile(const std::string& path, RgbPixels& pixels, std::string& error) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
                                                          &std::fclose);
-    if (!file) {
-        error = "cannot open the file";
-        return std::nullopt;
-    }
     JumpingErrors errors;
     installErrors(errors);
-    RgbPixels pixels;
-    if (!decodeFile(file.get(), pixels, errors)) {
+    if (!file)
+        error = "cannot open the file";
+    else if (!decodeFile(file.get(), pixels, errors))
         error = errors.text[0] ? errors.text : "JPEG decoding failed";
-        return std::nullopt;
-    }
-    if (errors.warnings > 0) {
+    else if (errors.warnings > 0)
         error = "damaged JPEG data";
-        return std::nullopt;
-    }
-    return pixels;
+    else
+        return true;
+    pixels.width = pixels.height = 0;
+    pixels.bytes.clear();
+    return false;
 }
 
 }  // namespace rz

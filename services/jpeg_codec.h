@@ -46,8 +46,10 @@ RgbPixels filledRgb(long width, long height, std::uint8_t r, std::uint8_t g, std
 // no turn for an orientation tag, no colour profile applied. nullopt with a
 // reason in `error` for any other kind (CMYK, say), for data the codec had to
 // work around, and for anything that is no JPEG: the caller then leaves the
-// file to the image library, which knows what to do with those.
-std::optional<RgbPixels> decodeJpegFile(const std::string& path, std::string& error);
+// file to the image library, which knows what to do with those. Read into
+// `pixels`, whose memory is reused; false with a reason in `error` (and
+// `pixels` empty) when the file is not read.
+bool decodeJpegFile(const std::string& path, RgbPixels& pixels, std::string& error);
 
 // The JPEG bytes at `quality`, with the chroma sampling the image library
 // chooses for that quality (full at 90 and above, halved both ways below), so a

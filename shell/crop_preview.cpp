@@ -150,7 +150,7 @@ void CropPreviewController::make(int direction) {
         std::optional<ScreenPixels> shown = cropPreviewPane(*a.made, *sources, a.paneError);
         a.made->picture = {};
         if (shown)
-            a.image = paneImage(std::move(*shown));
+            a.image = paneImage(std::move(*shown), sources->spareRows());
         return a;
     };
     std::function<void(CropPreviewAnswer&)> show = [this, listMode, folder](CropPreviewAnswer& a) {

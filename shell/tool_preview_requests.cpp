@@ -12,6 +12,27 @@
 
 namespace rz {
 
+QImage paneImage(ScreenPixels&& pixels, std::shared_ptr<SpareRows> spare) {
+    if (pixels.width <= 0 || pixels.height <= 0)
+        return {};
+    // The image takes the rows over; its last copy hands their memory to
+    // `spare` for the next picture.
+    struct Held {
+        std::vector<std::uint8_t> rows;
+        std::shared_ptr<SpareRows> spare;
+    };
+    auto* held = new Held{std::move(pixels.bytes), std::move(spare)};
+    return QImage(
+        held->rows.data(), static_cast<int>(pixels.width), static_cast<int>(pixels.height),
+        static_cast<qsizetype>(pixels.width * 4), QImage::Format_RGB32,
+        [](void* data) {
+            std::unique_ptr<Held> going(static_cast<Held*>(data));
+            if (going->spare)
+                going->spare->give(std::move(going->rows));
+        },
+        held);
+}
+
 QImage paneImage(ScreenPixels&& pixels) {
     if (pixels.width <= 0 || pixels.height <= 0)
         return {};

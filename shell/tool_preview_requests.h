@@ -22,11 +22,14 @@ namespace rz {
 
 class PictureCanvas;
 class PreviewRunner;
+class SpareRows;
 class ToolWindow;
 
 // The pane's picture of the screen's rows, taken over without a copy; made on
 // the worker.
 QImage paneImage(ScreenPixels&& pixels);
+// The same, handing the memory to `spare` once the image lets go of it.
+QImage paneImage(ScreenPixels&& pixels, std::shared_ptr<SpareRows> spare);
 
 class ToolPreviewRequests : public QObject {
     Q_OBJECT

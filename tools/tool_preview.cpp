@@ -1,6 +1,8 @@
 #include "tools/tool_preview.h"
 
+#include <algorithm>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "services/colour_space.h"
@@ -121,12 +123,23 @@ RgbPixels exportRgb(MagickWand* picture) {
 void darkenForPreview(RgbPixels& pixels) {
     // 60 % of 255 is 153 exactly, and of 65535 it is 153 x 257: lowering the
     // 8-bit value gives the very pixels the library's 16-bit step would.
-    constexpr int kLowered = 153;
-    std::uint8_t table[256];
-    for (int v = 0; v < 256; ++v)
-        table[v] = static_cast<std::uint8_t>(v > kLowered ? v - kLowered : 0);
+    // Written as a plain saturating step so the compiler does it many bytes
+    // at a time.
+    constexpr std::uint8_t kLowered = 153;
     for (std::uint8_t& b : pixels.bytes)
-        b = table[b];
+        b = static_cast<std::uint8_t>(b - std::min(b, kLowered));
+}
+
+void SpareRows::give(std::vector<std::uint8_t>&& rows) {
+    rows.clear();
+    std::lock_guard lock(mutex_);
+    if (rows.capacity() > rows_.capacity())
+        rows_ = std::move(rows);
+}
+
+std::vector<std::uint8_t> SpareRows::take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(rows_, {});
 }
 
 std::optional<ScreenPixels> throughPaneJpeg(const RgbPixels& pixels, int quality,

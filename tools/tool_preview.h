@@ -3,9 +3,12 @@
 // transparent pixels, the wrap-around search for an entry that gives a
 // picture, and the pane's JPEG bytes. Nothing here writes a file.
 
+#include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "services/jpeg_codec.h"
 #include "services/magick_handles.h"
@@ -44,6 +47,22 @@ RgbPixels exportRgb(MagickWand* picture);
 // Brightness -60 at contrast 0, as the image library does it: every channel
 // lowered by 60 % of its range, stopping at black.
 void darkenForPreview(RgbPixels& pixels);
+
+// One picture's worth of row memory handed back by a pane that no longer
+// shows it, for the next pane picture to fill: fresh memory of a camera
+// photo's size costs the system a page fault per 4 KB page, a good part of
+// a preview. Shared between the worker and the window's thread.
+class SpareRows {
+public:
+    // Keeps `rows` (empty, its memory kept) if larger than the one kept.
+    void give(std::vector<std::uint8_t>&& rows);
+    // The memory kept, if any; empty rows then.
+    std::vector<std::uint8_t> take();
+
+private:
+    std::mutex mutex_;
+    std::vector<std::uint8_t> rows_;
+};
 
 // The pixels as the pane shows them: through JPEG at `quality` and back, in
 // the screen's rows. nullopt with the codec's text in `error`.

@@ -221,11 +221,11 @@ TEST(JpegFile, ReadsThePicturesTheLibraryReads) {
                                           expected.bytes.data()),
                   MagickTrue);
         std::string error;
-        const std::optional<RgbPixels> read = decodeJpegFile(path, error);
-        ASSERT_TRUE(read) << error;
-        EXPECT_EQ(read->width, expected.width);
-        EXPECT_EQ(read->height, expected.height);
-        EXPECT_EQ(largestDifference(*read, expected), 0);
+        RgbPixels read;
+        ASSERT_TRUE(decodeJpegFile(path, read, error)) << error;
+        EXPECT_EQ(read.width, expected.width);
+        EXPECT_EQ(read.height, expected.height);
+        EXPECT_EQ(largestDifference(read, expected), 0);
     }
 
     // Left to the library: CMYK, damaged data, what is no JPEG, no file.
@@ -238,7 +238,9 @@ TEST(JpegFile, ReadsThePicturesTheLibraryReads) {
     for (const char* name : {"cmyk.jpg", "cut_short.jpg", "png.jpg", "missing.jpg"}) {
         SCOPED_TRACE(name);
         std::string error;
-        EXPECT_FALSE(decodeJpegFile(folder.file(name), error));
+        RgbPixels read = filledRgb(3, 3, 0, 0, 0);
+        EXPECT_FALSE(decodeJpegFile(folder.file(name), read, error));
+        EXPECT_TRUE(read.empty());
         EXPECT_FALSE(error.empty());
     }
 }

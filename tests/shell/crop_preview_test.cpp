@@ -1,7 +1,8 @@
 // The crop window's preview on the offscreen platform: a chosen folder shows
 // its first picture that crops with the sizes in the status bar, the arrow keys
 // step around the list, a changed field shows the new size, an empty folder
-// says so, and a burst of changes shows only the newest.
+// says so, and a burst of changes shows only the newest. The pane's picture
+// hands its memory back for the next one only once nothing shows it.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include "support/picture_fixtures.h"
 #include "support/recording_channel.h"
 #include "support/temp_folder.h"
+#include "tools/tool_preview.h"
 
 namespace rz {
 namespace {
@@ -199,6 +201,31 @@ TEST_F(CropPreviewWindow, APreviewArrivingAfterARunStartedIsNotShown) {
     EXPECT_FALSE(QTest::qWaitFor(
         [&] { return part(1) == QStringLiteral("裁剪后图片尺寸: 50 x 80"); }, 1000));
     EXPECT_EQ(window.previewPane()->image().size(), QSize(120, 80));
+}
+
+}  // namespace
+}  // namespace rz
+
+namespace rz {
+namespace {
+
+TEST(PaneImage, ShowsTheRowsAndHandsTheirMemoryBackWhenLetGo) {
+    auto spare = std::make_shared<SpareRows>();
+    ScreenPixels pixels{3, 2, std::vector<std::uint8_t>(3 * 2 * 4, 0)};
+    pixels.bytes[4 * 4 + 2] = 0xFF;  // (1, 1) red, blue first in each pixel
+    pixels.bytes[4 * 4 + 3] = 0xFF;
+    {
+        QImage image = paneImage(std::move(pixels), spare);
+        QImage copy = image;  // shares the rows
+        image = QImage();
+        EXPECT_TRUE(spare->take().empty()) << "handed back while still shown";
+        ASSERT_EQ(copy.size(), QSize(3, 2));
+        EXPECT_EQ(copy.pixel(1, 1), qRgb(255, 0, 0));
+        EXPECT_EQ(copy.pixel(0, 0), qRgb(0, 0, 0));
+    }
+    const std::vector<std::uint8_t> back = spare->take();
+    EXPECT_TRUE(back.empty());
+    EXPECT_GE(back.capacity(), 24u);
 }
 
 }  // namespace

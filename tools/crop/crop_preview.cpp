@@ -22,22 +22,22 @@ namespace {
 // the preview works on: several times faster than the library's 16-bit read
 // and the export after it, and the same pixels. Anything else, and a file the
 // checks before decoding would refuse or treat with care, is left to the
-// library; nullopt then.
-std::optional<RgbPixels> readPlainJpeg(const std::string& path) {
+// library; false then.
+bool readPlainJpeg(const std::string& path, RgbPixels& rows) {
     {
         std::ifstream file(path, std::ios::binary);
         char magic[2] = {};
         if (!file.read(magic, 2) || magic[0] != '\xFF' || magic[1] != '\xD8')
-            return std::nullopt;
+            return false;
     }
     const std::optional<std::string> libraryPath = toLibraryPath(path);
     if (!libraryPath)
-        return std::nullopt;
+        return false;
     const PictureReadPlan plan = planPictureRead(path, *libraryPath);
     if (!plan.refusal.empty() || plan.skipMetadata)
-        return std::nullopt;
+        return false;
     std::string error;
-    return decodeJpegFile(path, error);
+    return decodeJpegFile(path, rows, error);
 }
 
 // Appends the folder's own pictures of the ticked formats while the list is
@@ -80,15 +80,28 @@ CropPreviewSources::Source& CropPreviewSources::read(const std::string& path) {
     if (last_ && last_->path == path && identity && last_->identity == identity)
         return *last_;
     // The old picture goes before the new one is read: two camera photos at
-    // 16 bits a channel are a good part of the library's memory.
+    // 16 bits a channel are a good part of the library's memory. Its 8-bit
+    // rows keep their memory for the new picture's: the next photo of a
+    // folder is most often of the same size, and memory in use costs no page
+    // faults.
+    Source next;
+    if (last_) {
+        auto keep = [](RgbPixels& from, RgbPixels& to) {
+            to.bytes = std::move(from.bytes);
+            to.bytes.clear();
+        };
+        keep(last_->opaque, next.opaque);
+        keep(last_->backdrop, next.backdrop);
+        keep(last_->composite, next.composite);
+        next.pane.bytes = std::move(last_->pane.bytes);
+        next.pane.bytes.clear();
+    }
     last_.reset();
-    last_.emplace();
+    last_.emplace(std::move(next));
     last_->path = path;
     last_->identity = identity;
     last_->readNumber = ++reads_;
-    if (std::optional<RgbPixels> rows = readPlainJpeg(path))
-        last_->opaque = std::move(*rows);
-    else
+    if (!readPlainJpeg(path, last_->opaque))
         last_->picture = openPicture(path);
     return *last_;
 }
@@ -315,17 +328,34 @@ std::optional<ScreenPixels> cropPreviewPane(CropPreviewPicture& made, CropPrevie
                    jpegRoundTripRegion(made.picture, place, kCropPaneQuality, source->pane, error);
         if (done) {
             source->paneLaid = made.laid;
-            shown = source->pane;
+            shown.emplace();
+            shown->width = width;
+            shown->height = height;
+            shown->bytes = sources.spareRows()->take();
+            shown->bytes.assign(source->pane.bytes.begin(), source->pane.bytes.end());
         } else {
             source->pane = {};
         }
     }
-    if (!shown) {
-        shown = jpegRoundTripForScreen(made.picture, kCropPaneQuality, error);
-        if (shown && source) {
-            source->pane = *shown;
+    if (!shown && source) {
+        // Made in the kept pane's memory, then copied for the caller.
+        ScreenPixels& pane = source->pane;
+        pane.width = width;
+        pane.height = height;
+        pane.bytes.resize(static_cast<std::size_t>(width * height * 4));
+        if (jpegRoundTripRegion(made.picture, {0, 0, width, height}, kCropPaneQuality, pane,
+                                error)) {
             source->paneLaid = made.laid;
+            shown.emplace();
+            shown->width = width;
+            shown->height = height;
+            shown->bytes = sources.spareRows()->take();
+            shown->bytes.assign(pane.bytes.begin(), pane.bytes.end());
+        } else {
+            pane = {};
         }
+    } else if (!shown) {
+        shown = jpegRoundTripForScreen(made.picture, kCropPaneQuality, error);
     }
     if (source) {
         source->composite = std::move(made.picture);

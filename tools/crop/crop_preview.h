@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "services/magick_handles.h"
 #include "services/user_channel.h"
 #include "tools/crop/crop_settings.h"
+#include "tools/tool_preview.h"
 
 namespace rz {
 
@@ -96,10 +98,13 @@ public:
 
     // The source `made` was made from, while it is still the one kept.
     Source* sourceOf(const CropPreviewPicture& made);
+    // Where shown panes hand their memory back.
+    const std::shared_ptr<SpareRows>& spareRows() const { return spareRows_; }
 
 private:
     std::optional<Source> last_;
     std::uint64_t reads_ = 0;
+    std::shared_ptr<SpareRows> spareRows_ = std::make_shared<SpareRows>();
 };
 
 // One entry's preview picture, or nullopt when it does not crop (logged).
