@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -43,14 +44,20 @@ std::uint16_t toQuantum(double v) {
 }
 
 // The colour library's rounding of a value in 0..1 to a position in a 16-bit
-// curve table: to the nearest 1/65536 of a level first, then down.
-std::uint16_t tablePosition(float v) {
+// curve table: to the nearest 1/65536 of a level first, then down. Adding
+// 1.5 * 2^36 leaves the sum's lowest mantissa bit worth 2^-16, so the rounding
+// to that grid is the processor's own and the low 32 bits hold the result as
+// 16.16 fixed point.
+inline std::uint16_t tablePosition(float v) {
     const double d = static_cast<double>(v) * 65535.0 + 0.5;
     if (d <= 0.0)
         return 0;
     if (d >= 65535.0)
         return 65535;
-    return static_cast<std::uint16_t>(std::floor(std::nearbyint(d * 65536.0) / 65536.0));
+    const double shifted = (d - 32767.0) + 103079215104.0;
+    std::int64_t bits;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    return static_cast<std::uint16_t>((static_cast<std::int32_t>(bits) >> 16) + 32767);
 }
 
 int lcmsIntentOf(RenderingIntent intent) {
@@ -115,6 +122,14 @@ bool isMatrixShaperRgb(cmsHPROFILE profile, int intent, cmsUInt32Number directio
            cmsIsMatrixShaper(profile) && !cmsIsCLUT(profile, intent, direction);
 }
 
+std::size_t indexOf(std::vector<const cmsToneCurve*>& seen, const cmsToneCurve* curve) {
+    const auto found = std::find(seen.begin(), seen.end(), curve);
+    if (found != seen.end())
+        return static_cast<std::size_t>(found - seen.begin());
+    seen.push_back(curve);
+    return seen.size() - 1;
+}
+
 // The samples the tables are checked on: a grid over the cube, the grey axis
 // with its dark end level by level, and scattered colours.
 std::vector<std::uint16_t> checkSamples() {
@@ -139,6 +154,34 @@ std::vector<std::uint16_t> checkSamples() {
 
 }  // namespace
 
+[[gnu::always_inline]] inline void RgbProfileTables::convert(std::uint16_t& red,
+                                                             std::uint16_t& green,
+                                                             std::uint16_t& blue) const {
+    const float r = in_[0][red];
+    const float g = in_[1][green];
+    const float b = in_[2][blue];
+    const double* m = matrix_;
+    const float linear[3] = {static_cast<float>(r * m[0] + g * m[1] + b * m[2]),
+                             static_cast<float>(r * m[3] + g * m[4] + b * m[5]),
+                             static_cast<float>(r * m[6] + g * m[7] + b * m[8])};
+    std::uint16_t result[3];
+    if (tabulatedOut_) {
+        for (int c = 0; c < 3; ++c)
+            result[c] = out_[c][tablePosition(linear[c])];
+    } else {
+        for (int c = 0; c < 3; ++c) {
+            const float v = std::clamp(linear[c], 0.0f, 1.0f) * 65535.0f;
+            const int i = static_cast<int>(v);
+            const float* curve = outCurve_[c];
+            const float value = curve[i] + (curve[i + 1] - curve[i]) * (v - static_cast<float>(i));
+            result[c] = toQuantum(65535.0 * static_cast<double>(value));
+        }
+    }
+    red = result[0];
+    green = result[1];
+    blue = result[2];
+}
+
 std::shared_ptr<const RgbProfileTables> RgbProfileTables::make(const std::string& from,
                                                                const std::string& to,
                                                                RenderingIntent intent,
@@ -159,10 +202,19 @@ std::shared_ptr<const RgbProfileTables> RgbProfileTables::make(const std::string
         !colourantMatrix(source.get(), sourceMatrix) ||
         !colourantMatrix(target.get(), targetMatrix) || !invert(targetMatrix, inverse))
         return nullptr;
-    CurvePtr reversed[3];
+    // Profiles commonly give the three channels one curve; each distinct curve
+    // is reversed and tabulated once, and channels with the same curve share a
+    // table, which keeps the tables in the processor's nearer cache.
+    std::vector<const cmsToneCurve*> inCurves, targetDistinct;
+    std::size_t inIndex[3], outIndex[3];
     for (int c = 0; c < 3; ++c) {
-        reversed[c].reset(cmsReverseToneCurve(targetCurves[c]));
-        if (!reversed[c])
+        inIndex[c] = indexOf(inCurves, sourceCurves[c]);
+        outIndex[c] = indexOf(targetDistinct, targetCurves[c]);
+    }
+    std::vector<CurvePtr> reversed;
+    for (const cmsToneCurve* curve : targetDistinct) {
+        reversed.emplace_back(cmsReverseToneCurve(curve));
+        if (!reversed.back())
             return nullptr;
     }
 
@@ -186,35 +238,44 @@ std::shared_ptr<const RgbProfileTables> RgbProfileTables::make(const std::string
         for (int i = 0; i < 9; ++i)
             t->matrix_[i] = i % 4 == 0 ? 1.0 : 0.0;
 
-    t->in_.reset(new float[3 * kLevels]);
-    for (int c = 0; c < 3; ++c)
+    for (const cmsToneCurve* curve : inCurves) {
+        std::vector<float> table(kLevels);
         for (int q = 0; q < kLevels; ++q)
-            t->in_[c * kLevels + q] =
-                cmsEvalToneCurveFloat(sourceCurves[c], static_cast<float>((1.0 / 65535.0) * q));
+            table[static_cast<std::size_t>(q)] =
+                cmsEvalToneCurveFloat(curve, static_cast<float>((1.0 / 65535.0) * q));
+        t->inTables_.push_back(std::move(table));
+    }
     // A reversed table curve is looked up at 16-bit positions; a reversed
     // formula is evaluated, which a finer table with interpolation follows.
     t->tabulatedOut_ = true;
-    for (int c = 0; c < 3; ++c)
-        if (cmsGetToneCurveParametricType(reversed[c].get()) != 0)
+    for (const CurvePtr& curve : reversed)
+        if (cmsGetToneCurveParametricType(curve.get()) != 0)
             t->tabulatedOut_ = false;
-    if (t->tabulatedOut_) {
-        t->out_.reset(new std::uint16_t[3 * kLevels]);
-        for (int c = 0; c < 3; ++c)
+    for (const CurvePtr& curve : reversed) {
+        if (t->tabulatedOut_) {
+            std::vector<std::uint16_t> table(kLevels);
             for (int p = 0; p < kLevels; ++p) {
                 const auto value = static_cast<float>(
-                    cmsEvalToneCurve16(reversed[c].get(), static_cast<cmsUInt16Number>(p)) /
-                    65535.0);
-                t->out_[c * kLevels + p] = toQuantum(65535.0 * static_cast<double>(value));
+                    cmsEvalToneCurve16(curve.get(), static_cast<cmsUInt16Number>(p)) / 65535.0);
+                table[static_cast<std::size_t>(p)] =
+                    toQuantum(65535.0 * static_cast<double>(value));
             }
-    } else {
-        t->outCurve_.reset(new float[3 * (kLevels + 1)]);
-        for (int c = 0; c < 3; ++c) {
+            t->outTables_.push_back(std::move(table));
+        } else {
+            std::vector<float> table(kLevels + 1);
             for (int p = 0; p < kLevels; ++p)
-                t->outCurve_[c * (kLevels + 1) + p] =
-                    cmsEvalToneCurveFloat(reversed[c].get(), static_cast<float>(p / 65535.0));
-            t->outCurve_[c * (kLevels + 1) + kLevels] =
-                t->outCurve_[c * (kLevels + 1) + kLevels - 1];
+                table[static_cast<std::size_t>(p)] =
+                    cmsEvalToneCurveFloat(curve.get(), static_cast<float>(p / 65535.0));
+            table[kLevels] = table[kLevels - 1];
+            t->outCurveTables_.push_back(std::move(table));
         }
+    }
+    for (int c = 0; c < 3; ++c) {
+        t->in_[c] = t->inTables_[inIndex[c]].data();
+        if (t->tabulatedOut_)
+            t->out_[c] = t->outTables_[outIndex[c]].data();
+        else
+            t->outCurve_[c] = t->outCurveTables_[outIndex[c]].data();
     }
 
     // The check: the library's own transform on the same samples.
@@ -245,31 +306,16 @@ std::shared_ptr<const RgbProfileTables> RgbProfileTables::make(const std::string
     return t;
 }
 
-void RgbProfileTables::convert(std::uint16_t& red, std::uint16_t& green,
-                               std::uint16_t& blue) const {
-    const float r = in_[red];
-    const float g = in_[kLevels + green];
-    const float b = in_[2 * kLevels + blue];
-    const double* m = matrix_;
-    const float linear[3] = {static_cast<float>(r * m[0] + g * m[1] + b * m[2]),
-                             static_cast<float>(r * m[3] + g * m[4] + b * m[5]),
-                             static_cast<float>(r * m[6] + g * m[7] + b * m[8])};
-    std::uint16_t result[3];
-    if (tabulatedOut_) {
-        for (int c = 0; c < 3; ++c)
-            result[c] = out_[c * kLevels + tablePosition(linear[c])];
-    } else {
-        for (int c = 0; c < 3; ++c) {
-            const float v = std::clamp(linear[c], 0.0f, 1.0f) * 65535.0f;
-            const int i = static_cast<int>(v);
-            const float* curve = &outCurve_[c * (kLevels + 1)];
-            const float value = curve[i] + (curve[i + 1] - curve[i]) * (v - static_cast<float>(i));
-            result[c] = toQuantum(65535.0 * static_cast<double>(value));
-        }
+void RgbProfileTables::convert(PixelPacket* pixels, std::size_t count) const {
+    // Worked on in locals: a store into the picture could otherwise be taken to
+    // change the tables, and every table read would wait for it.
+    for (std::size_t x = 0; x < count; ++x) {
+        std::uint16_t red = pixels[x].red, green = pixels[x].green, blue = pixels[x].blue;
+        convert(red, green, blue);
+        pixels[x].red = red;
+        pixels[x].green = green;
+        pixels[x].blue = blue;
     }
-    red = result[0];
-    green = result[1];
-    blue = result[2];
 }
 
 IccConversion ProfileConversions::convert(MagickWand* picture, const std::string& to) {
@@ -311,8 +357,7 @@ IccConversion ProfileConversions::convert(MagickWand* picture, const std::string
         // handed to the library's conversion any more.
         if (!q)
             return y == 0 ? kNotHandled : IccConversion::Refused;
-        for (std::size_t x = 0; x < columns; ++x)
-            tables->convert(q[x].red, q[x].green, q[x].blue);
+        tables->convert(q, columns);
         if (SyncAuthenticPixels(image, exception) != MagickTrue)
             return IccConversion::Refused;
     }

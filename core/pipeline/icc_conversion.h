@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace rz {
 
@@ -27,8 +28,8 @@ public:
                                                         RenderingIntent intent,
                                                         bool blackPointCompensation);
 
-    // One pixel of the library's 16-bit samples, converted in place.
-    void convert(std::uint16_t& red, std::uint16_t& green, std::uint16_t& blue) const;
+    // A row of the library's pixels, converted in place.
+    void convert(PixelPacket* pixels, std::size_t count) const;
 
     // The largest difference, in 16-bit levels, from the library's transform
     // over the samples checked when the tables were made.
@@ -36,12 +37,18 @@ public:
 
 private:
     RgbProfileTables() = default;
+    void convert(std::uint16_t& red, std::uint16_t& green, std::uint16_t& blue) const;
     bool tabulatedOut_ = true;
     int checkedDifference_ = 0;
     double matrix_[9] = {};
-    std::unique_ptr<float[]> in_;           // 3 x 65536: each channel's curve, linear light
-    std::unique_ptr<std::uint16_t[]> out_;  // 3 x 65536: linear light to the result's samples
-    std::unique_ptr<float[]> outCurve_;     // 3 x 65537 when the target's curves are formulas
+    // Channels with the same curve share one table, which keeps the tables in
+    // the processor's nearer cache.
+    std::vector<std::vector<float>> inTables_;
+    const float* in_[3] = {};  // 65536 each: the source's curves, to linear light
+    std::vector<std::vector<std::uint16_t>> outTables_;
+    const std::uint16_t* out_[3] = {};  // 65536 each: linear light to the result's samples
+    std::vector<std::vector<float>> outCurveTables_;
+    const float* outCurve_[3] = {};  // 65537 each, when the target's curves are formulas
 };
 
 enum class IccConversion {
