@@ -26,7 +26,7 @@ def status_label(app, frame, text):
 def crop_preview_steps_with_arrow_keys(session):
     source = os.path.join(session.home, "photos")
     make_picture(os.path.join(source, "a.png"), "480x320")
-    make_picture(os.path.join(source, "b.png"), "360x480")
+    make_picture(os.path.join(source, "b.jpg"), "360x480")
     make_picture(os.path.join(source, "c.png"), "400x400")
     app = session.start()
     frame = open_tool(app, session, "图片裁剪", CROP_TITLE)
@@ -40,7 +40,7 @@ def crop_preview_steps_with_arrow_keys(session):
     # The pane has the focus after the folder was chosen.
     app.key("Right")
     status_label(app, frame, "原图尺寸: 360 x 480")
-    session.screenshot("crop-preview-second")
+    session.screenshot("crop-preview-second-jpeg")
     app.key("Right")
     status_label(app, frame, "原图尺寸: 400 x 400")
     app.key("Right")  # after the last comes the first
