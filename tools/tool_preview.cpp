@@ -1,6 +1,9 @@
 #include "tools/tool_preview.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -120,14 +123,37 @@ RgbPixels exportRgb(MagickWand* picture) {
     return pixels;
 }
 
+namespace {
+
+// 60 % of 255 is 153 exactly, and of 65535 it is 153 x 257: lowering the
+// 8-bit value gives the very pixels the library's 16-bit step would.
+constexpr std::uint8_t kLowered = 153;
+
+void darkenBytes(const std::uint8_t* from, std::uint8_t* to, std::size_t count) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes a step; a camera photo is tens of megabytes.
+    const __m128i lowered = _mm_set1_epi8(static_cast<char>(kLowered));
+    for (; i + 16 <= count; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_subs_epu8(v, lowered));
+    }
+#endif
+    for (; i < count; ++i)
+        to[i] = static_cast<std::uint8_t>(from[i] - std::min(from[i], kLowered));
+}
+
+}  // namespace
+
 void darkenForPreview(RgbPixels& pixels) {
-    // 60 % of 255 is 153 exactly, and of 65535 it is 153 x 257: lowering the
-    // 8-bit value gives the very pixels the library's 16-bit step would.
-    // Written as a plain saturating step so the compiler does it many bytes
-    // at a time.
-    constexpr std::uint8_t kLowered = 153;
-    for (std::uint8_t& b : pixels.bytes)
-        b = static_cast<std::uint8_t>(b - std::min(b, kLowered));
+    darkenBytes(pixels.bytes.data(), pixels.bytes.data(), pixels.bytes.size());
+}
+
+void darkenForPreview(const RgbPixels& from, RgbPixels& to) {
+    to.width = from.width;
+    to.height = from.height;
+    to.bytes.resize(from.bytes.size());
+    darkenBytes(from.bytes.data(), to.bytes.data(), from.bytes.size());
 }
 
 void SpareRows::give(std::vector<std::uint8_t>&& rows) {

@@ -47,6 +47,8 @@ RgbPixels exportRgb(MagickWand* picture);
 // Brightness -60 at contrast 0, as the image library does it: every channel
 // lowered by 60 % of its range, stopping at black.
 void darkenForPreview(RgbPixels& pixels);
+// The same into `to`, whose memory is reused.
+void darkenForPreview(const RgbPixels& from, RgbPixels& to);
 
 // One picture's worth of row memory handed back by a pane that no longer
 // shows it, for the next pane picture to fill: fresh memory of a camera

@@ -352,6 +352,22 @@ TEST_F(CropPreviewTest, ChangedCutRedrawsOnlyItsPlaceYetGivesTheWholePane) {
     }
 }
 
+TEST(PreviewDarkening, LowersEveryValueBy153StoppingAtBlack) {
+    // Every byte value, in a picture whose byte count is no multiple of the
+    // sixteen done at a time.
+    RgbPixels all = filledRgb(293, 1, 0, 0, 0);
+    for (std::size_t i = 0; i < all.bytes.size(); ++i)
+        all.bytes[i] = static_cast<std::uint8_t>(i * 7);
+    RgbPixels copy;
+    darkenForPreview(all, copy);
+    darkenForPreview(all);
+    ASSERT_EQ(copy.bytes, all.bytes);
+    for (std::size_t i = 0; i < all.bytes.size(); ++i) {
+        const int before = static_cast<std::uint8_t>(i * 7);
+        ASSERT_EQ(all.bytes[i], std::max(0, before - 153)) << "value " << before;
+    }
+}
+
 TEST_F(CropPreviewTest, CheckerBackgroundTilesFromTheTopLeft) {
     MagickWandPtr c = checkerBackground(300, 20);
     ASSERT_TRUE(c);

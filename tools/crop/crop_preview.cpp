@@ -116,8 +116,7 @@ const RgbPixels& CropPreviewSources::backdrop(Source& source) {
     if (!source.backdrop.empty())
         return source.backdrop;
     if (!source.picture) {
-        source.backdrop = source.opaque;
-        darkenForPreview(source.backdrop);
+        darkenForPreview(source.opaque, source.backdrop);
         return source.backdrop;
     }
     MagickWandPtr original = firstImageOnly(MagickWandPtr(CloneMagickWand(source.picture.get())));
