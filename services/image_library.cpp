@@ -28,6 +28,7 @@ void startImageLibrary() {
     static std::once_flag once;
     std::call_once(once, [] {
         usePixelMemoryPool();
+        keepCodecMemoryBetweenPictures();
         MagickWandGenesis();
     });
 }

@@ -1,5 +1,6 @@
 #include "services/pixel_memory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -147,6 +148,20 @@ void releaseForLibrary(void* memory) {
 }
 
 }  // namespace
+
+void keepCodecMemoryBetweenPictures() {
+    // The allocator's own limit for mapping a block (it rises to 32 MB at most)
+    // leaves the encoder's coefficient buffer of a 12-megapixel photo mapped,
+    // unmapped and faulted in page by page again for every picture: a few ms a
+    // photo of system time. Blocks below 64 MB come from the heap instead, and
+    // up to 128 MB of free heap stays for the next picture; larger blocks (huge
+    // pictures) are mapped and given back at once as before.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 64 << 20);
+        mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    });
+}
 
 void usePixelMemoryPool() {
     static std::once_flag once;

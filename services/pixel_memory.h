@@ -46,4 +46,9 @@ private:
 // nothing.
 void usePixelMemoryPool();
 
+// Keeps the JPEG codec's working memory (the coefficients of a photo, tens of
+// megabytes) in the worker's heap between pictures instead of mapping and
+// faulting it in anew for each one. Process-wide; call once at start-up.
+void keepCodecMemoryBetweenPictures();
+
 }  // namespace rz
