@@ -8,6 +8,7 @@ packages=(
   g++ cmake ninja-build pkg-config ccache make
   # image libraries
   libmagickwand-6.q16-dev libimagequant-dev liblodepng-dev zlib1g-dev libjpeg-dev liblcms2-dev
+  libpng-dev
   # what the image library's HEIC/AVIF and WebP coders load (phone and web pictures)
   libheif1 libwebp7 libwebpdemux2 libwebpmux3
   # Qt 6 Widgets with its platform plugins (xcb for the desktop, offscreen for the tests)

@@ -43,6 +43,10 @@ void PictureDeadline::watch(MagickWand* wand) {
     setMonitor(wand, &PictureDeadline::onProgress, this);
 }
 
+void PictureDeadline::watch(ImageInfo* info) {
+    SetImageInfoProgressMonitor(info, &PictureDeadline::onProgress, this);
+}
+
 void PictureDeadline::release(MagickWand* wand) {
     setMonitor(wand, nullptr, nullptr);
 }

@@ -32,6 +32,8 @@ public:
     // read) answer to this deadline. The deadline must outlive that work; call
     // `release` before the wand is handed on.
     void watch(MagickWand* wand);
+    // The same for a read made through `info` (a read below the wand layer).
+    void watch(ImageInfo* info);
     static void release(MagickWand* wand);
 
     // True once the library has been told to stop, the time is up or the work

@@ -5,8 +5,13 @@
 #include <memory>
 
 #include "services/picture_guard.h"
+#include "services/png_reading.h"
 
 namespace rz {
+namespace {
+PictureRead readPlanned(const PictureReadPlan& plan, long atLeastWidth, long atLeastHeight,
+                        PictureDeadline* deadline);
+}  // namespace
 
 MagickWandPtr openPicture(const std::string& path) {
     return readPicture(path).picture;
@@ -27,6 +32,46 @@ PictureRead readPicture(const std::string& path, long atLeastWidth, long atLeast
         read.reason = plan.refusal;
         return read;
     }
+    // PNGs are decoded outside the library's PNG lock, so workers read them side
+    // by side; whatever that reader declines the library reads as before.
+    if (!plan.skipMetadata) {
+        OwnPngRead own = readPngPicture(path, plan.libraryName, deadline);
+        if (own.timedOut) {
+            read.reason = kTimeoutText;
+            return read;
+        }
+        if (own.picture) {
+            applyReadPlan(own.picture.get(), plan);
+            if (deadline)
+                deadline->watch(own.picture.get());
+            dropOversizedText(own.picture.get());
+            read.picture = std::move(own.picture);
+            return read;
+        }
+    }
+    return readPlanned(plan, atLeastWidth, atLeastHeight, deadline);
+}
+
+PictureRead readPictureWithLibrary(const std::string& path, long atLeastWidth, long atLeastHeight,
+                                   PictureDeadline* deadline) {
+    PictureRead read;
+    auto libraryPath = toLibraryPath(path);
+    if (!libraryPath)
+        return read;
+    const PictureReadPlan plan = planPictureRead(path, *libraryPath);
+    if (!plan.refusal.empty()) {
+        read.reason = plan.refusal;
+        return read;
+    }
+    return readPlanned(plan, atLeastWidth, atLeastHeight, deadline);
+}
+
+namespace {
+
+// The library's read of a file that passed the checks of `plan`.
+PictureRead readPlanned(const PictureReadPlan& plan, long atLeastWidth, long atLeastHeight,
+                        PictureDeadline* deadline) {
+    PictureRead read;
     MagickWandPtr wand = newMagickWand();
     applyReadPlan(wand.get(), plan);
     if (atLeastWidth > 0 && atLeastHeight > 0) {
@@ -58,6 +103,8 @@ PictureRead readPicture(const std::string& path, long atLeastWidth, long atLeast
     read.picture = std::move(wand);
     return read;
 }
+
+}  // namespace
 
 std::optional<JpegHeader> readJpegHeader(const std::string& path) {
     auto libraryPath = toLibraryPath(path);

@@ -38,6 +38,11 @@ struct PictureRead {
 PictureRead readPicture(const std::string& path, long atLeastWidth = 0, long atLeastHeight = 0,
                         PictureDeadline* deadline = nullptr);
 
+// readPicture with the image library's own decoder for every format, PNG
+// included (readPicture decodes most PNGs itself, outside the library's lock).
+PictureRead readPictureWithLibrary(const std::string& path, long atLeastWidth = 0,
+                                   long atLeastHeight = 0, PictureDeadline* deadline = nullptr);
+
 // The picture of readPicture, or null.
 MagickWandPtr openPicture(const std::string& path);
 
