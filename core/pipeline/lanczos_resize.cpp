@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "services/magick_handles.h"
@@ -113,6 +114,21 @@ inline Lanes load4(const T* p) {
     }
 }
 
+// One result pixel: its taps summed in order, in float, as the library does.
+template <int C, typename In>
+inline Lanes sumTaps(const In* p, const float* w, int n) {
+    Lanes acc = {0, 0, 0, 0};
+    for (int k = 0; k < n; ++k)
+        acc += w[k] * load4(p + k * C);
+    return toQuantum(acc);
+}
+
+template <int C, typename Out>
+inline void store(Out* dst, Lanes v) {
+    for (int c = 0; c < C; ++c)
+        dst[c] = static_cast<Out>(v[c]);
+}
+
 // Rows of `inWidth` pixels of C channels to rows of `taps.start.size()` pixels.
 // `in` holds one value more than the pixels need (the unused fourth lane).
 template <int C, typename In, typename Out>
@@ -121,17 +137,49 @@ void horizontal(const In* in, long rows, long inWidth, const Taps& taps, Out* ou
     for (long y = 0; y < rows; ++y) {
         const In* row = in + y * inWidth * C;
         Out* dst = out + y * outWidth * C;
-        for (long x = 0; x < outWidth; ++x) {
-            const float* w = &taps.weight[static_cast<std::size_t>(x) * taps.width];
-            const In* p = row + static_cast<long>(taps.start[static_cast<std::size_t>(x)]) * C;
-            Lanes acc = {0, 0, 0, 0};
+        auto first = [&](long x) {
+            return row + static_cast<long>(taps.start[static_cast<std::size_t>(x)]) * C;
+        };
+        auto weights = [&](long x) {
+            return &taps.weight[static_cast<std::size_t>(x) * taps.width];
+        };
+        long x = 0;
+        // Four pixels at a time where they have as many taps (all but the
+        // edges): four sums in flight instead of one waiting on each addition.
+        // Each is the same sequence of operations as alone.
+        for (; x + 4 <= outWidth; x += 4) {
             const int n = taps.count[static_cast<std::size_t>(x)];
-            for (int k = 0; k < n; ++k)
-                acc += w[k] * load4(p + k * C);
-            acc = toQuantum(acc);
-            for (int c = 0; c < C; ++c)
-                dst[x * C + c] = static_cast<Out>(acc[c]);
+            if (taps.count[static_cast<std::size_t>(x + 1)] != n ||
+                taps.count[static_cast<std::size_t>(x + 2)] != n ||
+                taps.count[static_cast<std::size_t>(x + 3)] != n) {
+                for (long i = x; i < x + 4; ++i)
+                    store<C>(dst + i * C, sumTaps<C>(first(i), weights(i),
+                                                     taps.count[static_cast<std::size_t>(i)]));
+                continue;
+            }
+            const In* p0 = first(x);
+            const In* p1 = first(x + 1);
+            const In* p2 = first(x + 2);
+            const In* p3 = first(x + 3);
+            const float* w0 = weights(x);
+            const float* w1 = weights(x + 1);
+            const float* w2 = weights(x + 2);
+            const float* w3 = weights(x + 3);
+            Lanes a0 = {0, 0, 0, 0}, a1 = a0, a2 = a0, a3 = a0;
+            for (int k = 0; k < n; ++k) {
+                a0 += w0[k] * load4(p0 + k * C);
+                a1 += w1[k] * load4(p1 + k * C);
+                a2 += w2[k] * load4(p2 + k * C);
+                a3 += w3[k] * load4(p3 + k * C);
+            }
+            store<C>(dst + x * C, toQuantum(a0));
+            store<C>(dst + (x + 1) * C, toQuantum(a1));
+            store<C>(dst + (x + 2) * C, toQuantum(a2));
+            store<C>(dst + (x + 3) * C, toQuantum(a3));
         }
+        for (; x < outWidth; ++x)
+            store<C>(dst + x * C,
+                     sumTaps<C>(first(x), weights(x), taps.count[static_cast<std::size_t>(x)]));
     }
 }
 
@@ -146,6 +194,27 @@ void vertical(const In* in, long values, const Taps& taps, Out* out) {
         const In* first = in + taps.start[static_cast<std::size_t>(y)] * values;
         Out* dst = out + y * values;
         long i = 0;
+        // Sixteen samples at a time, four sums in flight.
+        for (; i + 16 <= values; i += 16) {
+            Lanes a = {0, 0, 0, 0}, b = a, c = a, d = a;
+            for (int k = 0; k < n; ++k) {
+                const In* src = first + k * values + i;
+                a += w[k] * load4(src);
+                b += w[k] * load4(src + 4);
+                c += w[k] * load4(src + 8);
+                d += w[k] * load4(src + 12);
+            }
+            a = toQuantum(a);
+            b = toQuantum(b);
+            c = toQuantum(c);
+            d = toQuantum(d);
+            for (int j = 0; j < 4; ++j) {
+                dst[i + j] = static_cast<Out>(a[j]);
+                dst[i + 4 + j] = static_cast<Out>(b[j]);
+                dst[i + 8 + j] = static_cast<Out>(c[j]);
+                dst[i + 12 + j] = static_cast<Out>(d[j]);
+            }
+        }
         for (; i + 8 <= values; i += 8) {
             Lanes a = {0, 0, 0, 0}, b = {0, 0, 0, 0};
             for (int k = 0; k < n; ++k) {
@@ -176,14 +245,18 @@ void resizePixels(const std::uint16_t* in, long W, long H, long w, long h, std::
     // The library's order: the side that shrinks less (or grows) first.
     const double xFactor = static_cast<double>(w) / static_cast<double>(W);
     const double yFactor = static_cast<double>(h) / static_cast<double>(H);
+    // The pass between is not cleared first: every value is written before it
+    // is read, but for the one past the end, which only an unused lane reads.
+    const std::size_t between = xFactor > yFactor ? static_cast<std::size_t>(w) * H * C
+                                                  : static_cast<std::size_t>(W) * h * C;
+    std::unique_ptr<float[]> mid(new float[between + 1]);
+    mid[between] = 0.0f;
     if (xFactor > yFactor) {
-        std::vector<float> mid(static_cast<std::size_t>(w) * H * C + 1);
-        horizontal<C>(in, H, W, across, mid.data());
-        vertical(mid.data(), w * C, down, out);
+        horizontal<C>(in, H, W, across, mid.get());
+        vertical(mid.get(), w * C, down, out);
     } else {
-        std::vector<float> mid(static_cast<std::size_t>(W) * h * C + 1);
-        vertical(in, W * C, down, mid.data());
-        horizontal<C>(mid.data(), h, W, across, out);
+        vertical(in, W * C, down, mid.get());
+        horizontal<C>(mid.get(), h, W, across, out);
     }
 }
 
@@ -219,15 +292,19 @@ bool lanczosResize(MagickWand* picture, long width, long height) {
     } held{bytes};
     const char* map = cmyk ? "CMYK" : "RGB";
     // One value more than the pixels: the unused lane of the last pixel.
-    std::vector<std::uint16_t> in(static_cast<std::size_t>(W) * H * channels + 1);
+    // Not cleared first either: the library writes every value.
+    const std::size_t inSize = static_cast<std::size_t>(W) * H * channels;
+    std::unique_ptr<std::uint16_t[]> in(new std::uint16_t[inSize + 1]);
+    in[inSize] = 0;
     if (MagickExportImagePixels(picture, 0, 0, static_cast<size_t>(W), static_cast<size_t>(H), map,
-                                ShortPixel, in.data()) != MagickTrue)
+                                ShortPixel, in.get()) != MagickTrue)
         return false;
-    std::vector<std::uint16_t> result(static_cast<std::size_t>(width) * height * channels);
+    std::unique_ptr<std::uint16_t[]> result(
+        new std::uint16_t[static_cast<std::size_t>(width) * height * channels]);
     if (cmyk)
-        resizePixels<4>(in.data(), W, H, width, height, result.data());
+        resizePixels<4>(in.get(), W, H, width, height, result.get());
     else
-        resizePixels<3>(in.data(), W, H, width, height, result.data());
+        resizePixels<3>(in.get(), W, H, width, height, result.get());
     // A picture of the new size with everything else of the old (profiles,
     // resolution, quality, properties), made as the library's resize makes
     // its own; its pixels are then ours.
@@ -240,7 +317,7 @@ bool lanczosResize(MagickWand* picture, long width, long height) {
     const bool imported =
         SetImageStorageClass(resized, DirectClass) == MagickTrue &&
         ImportImagePixels(resized, 0, 0, static_cast<size_t>(width), static_cast<size_t>(height),
-                          map, ShortPixel, result.data()) == MagickTrue;
+                          map, ShortPixel, result.get()) == MagickTrue;
     MagickWandPtr holder(NewMagickWandFromImage(resized));
     DestroyImage(resized);
     if (!imported || !holder || MagickSetImage(picture, holder.get()) != MagickTrue) {
