@@ -90,6 +90,14 @@ int getPng8Data(MagickWand* wand, unsigned colours, Png8Data& out) {
         report("MagickExportImagePixels() error.\r\n");
         return 0;
     }
+    // A picture whose alpha channel is off is opaque, whatever the switched-off
+    // channel still holds (the library leaves it as it was, or unset after a
+    // decode or a resize); exported as it is, stale values would turn opaque
+    // pixels transparent and make the palette depend on memory left over from
+    // earlier pictures.
+    if (MagickGetImageAlphaChannel(wand) != MagickTrue)
+        for (std::size_t i = 3; i < rgba.size(); i += 4)
+            rgba[i] = 0xFF;
 
     std::unique_ptr<liq_attr, LiqAttrDeleter> attr(liq_attr_create());
     if (!attr) {

@@ -100,6 +100,7 @@ TEST_F(Png8, ColourCountCapsThePalette) {
 
 TEST_F(Png8, TransparencyIsKeptInThePalette) {
     MagickWandPtr wand = colourfulPicture();
+    MagickSetImageAlphaChannel(wand.get(), SetAlphaChannel);
     MagickWandPtr hole = test::solidPicture(40, 40, "none");
     MagickCompositeImage(wand.get(), hole.get(), CopyCompositeOp, 10, 10);
     const std::string path = dir.file("alpha.png");
@@ -113,6 +114,21 @@ TEST_F(Png8, TransparencyIsKeptInThePalette) {
     Decoded d = decodeRgba(bytes);
     EXPECT_TRUE(d.alphas.count(0));
     EXPECT_TRUE(d.alphas.count(255));
+}
+
+TEST_F(Png8, APictureWithItsAlphaChannelOffIsOpaque) {
+    // Half-transparent pixels, then the alpha channel switched off: the values
+    // stay in the channel, but the picture is opaque.
+    MagickWandPtr wand = colourfulPicture();
+    MagickSetImageAlphaChannel(wand.get(), SetAlphaChannel);
+    MagickSetImageOpacity(wand.get(), 0.5);
+    MagickSetImageAlphaChannel(wand.get(), DeactivateAlphaChannel);
+    const std::string path = dir.file("opaque.png");
+    ASSERT_EQ(writePng8File(wand.get(), 64, path), 1);
+    const std::string bytes = test::readTestFile(path);
+    auto chunks = chunksOf(bytes);
+    EXPECT_EQ(std::find(chunks.begin(), chunks.end(), "tRNS"), chunks.end());
+    EXPECT_EQ(decodeRgba(bytes).alphas, std::set<unsigned>{255});
 }
 
 TEST_F(Png8, FileReplacesTheOldOneWhole) {
