@@ -10,6 +10,7 @@
 #include "core/pipeline/jpeg_output.h"
 #include "core/pipeline/picture_overlay.h"
 #include "core/pipeline/place_overlay.h"
+#include "core/pipeline/quarter_turn.h"
 #include "core/pipeline/reduced_decode.h"
 #include "core/pipeline/resize.h"
 #include "core/pipeline/resolution.h"
@@ -34,7 +35,13 @@ void turnUpright(MagickWand* picture) {
     OrientationType o = MagickGetImageOrientation(picture);
     if (o == UndefinedOrientation || o == TopLeftOrientation)
         return;
-    MagickAutoOrientImage(picture);
+    // The three turns cameras record; mirrored orientations are the library's.
+    const int quarters = o == RightTopOrientation      ? 1
+                         : o == BottomRightOrientation ? 2
+                         : o == LeftBottomOrientation  ? 3
+                                                       : 0;
+    if (quarters == 0 || !quarterTurn(picture, quarters))
+        MagickAutoOrientImage(picture);
     MagickSetImageOrientation(picture, TopLeftOrientation);
 }
 
