@@ -3,9 +3,15 @@
 #include <csignal>
 #include <stop_token>
 
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -47,20 +53,47 @@ public:
         sigaddset(&signals_, SIGINT);
         sigaddset(&signals_, SIGTERM);
         pthread_sigmask(SIG_BLOCK, &signals_, &previous_);
+        // The watcher sleeps until a signal comes or the run is over, so the
+        // end of a run waits for nothing.
+        signalFd_ = signalfd(-1, &signals_, SFD_CLOEXEC);
+        wakeFd_ = eventfd(0, EFD_CLOEXEC);
         auto started = RunHandle::start([this, stop](std::stop_token own) mutable {
-            const timespec wait{0, 100'000'000};
-            while (!own.stop_requested()) {
-                if (sigtimedwait(&signals_, nullptr, &wait) > 0) {
-                    stop.request_stop();
-                    return;
+            if (signalFd_ < 0 || wakeFd_ < 0) {
+                // Without the descriptors: look for a signal every tenth of a second.
+                const timespec wait{0, 100'000'000};
+                while (!own.stop_requested()) {
+                    if (sigtimedwait(&signals_, nullptr, &wait) > 0) {
+                        stop.request_stop();
+                        return;
+                    }
                 }
+                return;
+            }
+            pollfd watched[2] = {{signalFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+            while (poll(watched, 2, -1) < 0 && errno == EINTR) {
+            }
+            if (watched[0].revents & POLLIN) {
+                // Taken, so it is not delivered when the mask is restored.
+                signalfd_siginfo info;
+                if (read(signalFd_, &info, sizeof info) > 0)
+                    stop.request_stop();
             }
         });
         if (started)
             watcher_ = std::move(*started);
     }
     ~InterruptWatch() {
+        if (wakeFd_ >= 0) {
+            // Adding one to a fresh counter cannot fail; it wakes the watcher.
+            const std::uint64_t one = 1;
+            const ssize_t written = write(wakeFd_, &one, sizeof one);
+            (void)written;
+        }
         watcher_.reset();
+        if (signalFd_ >= 0)
+            close(signalFd_);
+        if (wakeFd_ >= 0)
+            close(wakeFd_);
         pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
     }
     InterruptWatch(const InterruptWatch&) = delete;
@@ -69,6 +102,8 @@ public:
 private:
     sigset_t signals_{};
     sigset_t previous_{};
+    int signalFd_ = -1;
+    int wakeFd_ = -1;
     RunHandle watcher_;
 };
 
@@ -256,9 +291,11 @@ int runBatchCommand(const BatchCommand& command, const StartupPreferences& start
     }
 
     // The same checks as the settings panel gets, over the file's values.
-    // Screen DPI for point sizes stays at 96: there is no screen here.
-    auto fonts =
-        std::make_shared<const FontCatalogue>(FontCatalogue::fromSystem(fontMappings(store)));
+    // Screen DPI for point sizes stays at 96: there is no screen here. Only a
+    // text watermark asks anything of the fonts; without one the system's are
+    // not read, which costs more than a small picture's whole processing.
+    auto fonts = std::make_shared<const FontCatalogue>(
+        record.bSYText != 0 ? FontCatalogue::fromSystem(fontMappings(store)) : FontCatalogue());
     LibraryCollectServices services(fonts, 96);
     const ShownFontList fontList{fonts->fontListOrder(), [&](std::string_view name) {
                                      return !fonts->resolveFamily(name).empty();

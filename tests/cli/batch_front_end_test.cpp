@@ -229,6 +229,37 @@ TEST_F(BatchProgram, AKilledRunLeavesNothingTheNextRunDoesNotRemove) {
     EXPECT_TRUE(scratchFoldersOf(victim.pid).empty());
 }
 
+// Ctrl-C (or a TERM from a script) stops a run between pictures: what is
+// done stays, the last line says the run was stopped, and the exit status
+// is not success.
+TEST_F(BatchProgram, AnInterruptStopsTheRunBetweenPictures) {
+    MagickWandPtr photo = test::makePhotoLikePicture(600, 400);
+    const std::string bytes = test::encode(photo.get(), "JPEG");
+    constexpr int kPictures = 60;
+    for (int i = 0; i < kPictures; ++i)
+        test::writeTestFile(dir.file("in/p" + std::to_string(i) + ".jpg"), bytes);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        fs::remove_all(dir.file("out"));
+        fs::create_directories(dir.file("out"));
+        Started running = start("--jobs 1 --settings '" + settingsFile("") + "' --output '" +
+                                dir.file("out") + "' '" + dir.file("in") + "'");
+        auto results = [&] {
+            std::size_t n = 0;
+            for (auto& e : fs::directory_iterator(dir.file("out")))
+                n += e.path().extension() == ".jpg";
+            return n;
+        };
+        for (int waited = 0; waited < 1000 && results() == 0; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        kill(running.pid, signal);
+        Finished stopped = finish(running);
+        EXPECT_EQ(stopped.status, 1) << stopped.output;
+        EXPECT_NE(stopped.output.find("已停止：处理了"), std::string::npos) << stopped.output;
+        EXPECT_LT(results(), static_cast<std::size_t>(kPictures));
+    }
+}
+
 TEST_F(BatchProgram, OnlyASettingsFileIsTakenAsOne) {
     // Under --overwrite a run with the built-in values would re-encode every
     // original, so anything that is not a settings file starts nothing.
