@@ -63,10 +63,12 @@ struct CropPreviewPicture {
 };
 
 // The picture last read for the preview, kept while its file stays the same:
-// a changed field cuts a copy of it instead of reading the file again, and its
-// darkened surroundings are made once. One picture only, so stepping through a
-// folder of camera photos holds one of them at a time. Used by one thread at
-// a time.
+// a changed field cuts a copy of it instead of reading the file again, its
+// darkened surroundings are made once, and its last preview is changed only
+// where the cut was and is. One picture only, so stepping through a folder of
+// camera photos holds one of them at a time (with its 8-bit copies, about
+// 200 MB for 12 megapixels, whose memory the next picture takes over). Used
+// by one thread at a time.
 class CropPreviewSources {
 public:
     struct Source {
