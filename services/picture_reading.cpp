@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "services/picture_guard.h"
 #include "services/png_reading.h"
 
 namespace rz {
 namespace {
+std::optional<PictureReadPlan> planOrRefusal(const std::string& path, PictureRead& read);
 PictureRead readPlanned(const PictureReadPlan& plan, long atLeastWidth, long atLeastHeight,
                         PictureDeadline* deadline);
 }  // namespace
@@ -24,14 +26,10 @@ MagickWandPtr openPictureAtLeast(const std::string& path, long minimumWidth, lon
 PictureRead readPicture(const std::string& path, long atLeastWidth, long atLeastHeight,
                         PictureDeadline* deadline) {
     PictureRead read;
-    auto libraryPath = toLibraryPath(path);
-    if (!libraryPath)
+    const std::optional<PictureReadPlan> planned = planOrRefusal(path, read);
+    if (!planned)
         return read;
-    const PictureReadPlan plan = planPictureRead(path, *libraryPath);
-    if (!plan.refusal.empty()) {
-        read.reason = plan.refusal;
-        return read;
-    }
+    const PictureReadPlan& plan = *planned;
     // PNGs are decoded outside the library's PNG lock, so workers read them side
     // by side; whatever that reader declines the library reads as before.
     if (!plan.skipMetadata) {
@@ -55,18 +53,27 @@ PictureRead readPicture(const std::string& path, long atLeastWidth, long atLeast
 PictureRead readPictureWithLibrary(const std::string& path, long atLeastWidth, long atLeastHeight,
                                    PictureDeadline* deadline) {
     PictureRead read;
-    auto libraryPath = toLibraryPath(path);
-    if (!libraryPath)
+    const std::optional<PictureReadPlan> plan = planOrRefusal(path, read);
+    if (!plan)
         return read;
-    const PictureReadPlan plan = planPictureRead(path, *libraryPath);
-    if (!plan.refusal.empty()) {
-        read.reason = plan.refusal;
-        return read;
-    }
-    return readPlanned(plan, atLeastWidth, atLeastHeight, deadline);
+    return readPlanned(*plan, atLeastWidth, atLeastHeight, deadline);
 }
 
 namespace {
+
+// The plan for reading `path`; nothing when the library cannot be given the
+// name, or when the checks refuse the file (`read` then says why).
+std::optional<PictureReadPlan> planOrRefusal(const std::string& path, PictureRead& read) {
+    auto libraryPath = toLibraryPath(path);
+    if (!libraryPath)
+        return std::nullopt;
+    PictureReadPlan plan = planPictureRead(path, *libraryPath);
+    if (!plan.refusal.empty()) {
+        read.reason = plan.refusal;
+        return std::nullopt;
+    }
+    return plan;
+}
 
 // The library's read of a file that passed the checks of `plan`.
 PictureRead readPlanned(const PictureReadPlan& plan, long atLeastWidth, long atLeastHeight,

@@ -80,6 +80,13 @@ std::string encode(MagickWand* wand, const char* format) {
     return blob ? std::string(reinterpret_cast<char*>(blob.get()), length) : std::string();
 }
 
+std::vector<std::uint16_t> rgbSamples(MagickWand* wand) {
+    const size_t width = MagickGetImageWidth(wand), height = MagickGetImageHeight(wand);
+    std::vector<std::uint16_t> samples(width * height * 3);
+    MagickExportImagePixels(wand, 0, 0, width, height, "RGB", ShortPixel, samples.data());
+    return samples;
+}
+
 std::string solidPictureBytes(int width, int height, const char* colour, const char* format) {
     MagickWandPtr wand = solidPicture(width, height, colour);
     return encode(wand.get(), format);

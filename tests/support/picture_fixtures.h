@@ -39,6 +39,9 @@ WrittenPicture inspectPicture(const std::string& path);
 
 // `wand` encoded as `format` ("PNG", "JPEG", ...).
 std::string encode(MagickWand* wand, const char* format);
+
+// The red, green and blue samples of every pixel of `wand`'s current picture, 16 bits each.
+std::vector<std::uint16_t> rgbSamples(MagickWand* wand);
 std::string solidPictureBytes(int width, int height, const char* colour, const char* format);
 
 // A two-frame GIF89a.

@@ -75,13 +75,6 @@ MagickWandPtr colourfulPicture(long width, long height) {
     return wand;
 }
 
-std::vector<std::uint16_t> samplesOf(MagickWand* wand) {
-    const size_t w = MagickGetImageWidth(wand), h = MagickGetImageHeight(wand);
-    std::vector<std::uint16_t> out(w * h * 3);
-    MagickExportImagePixels(wand, 0, 0, w, h, "RGB", ShortPixel, out.data());
-    return out;
-}
-
 std::string iccOf(MagickWand* wand) {
     size_t length = 0;
     MagickBlobPtr profile(MagickGetImageProfile(wand, "ICC", &length));
@@ -134,7 +127,7 @@ TEST(ProfileConversions, GiveTheLibrarysResultForEverySource) {
             MagickSetImageProfile(ours.get(), "ICC", s.embedded.data(), s.embedded.size());
         MagickSetImageRenderingIntent(ours.get(), s.intent);
         MagickWandPtr library(CloneMagickWand(ours.get()));
-        const std::vector<std::uint16_t> before = samplesOf(ours.get());
+        const std::vector<std::uint16_t> before = test::rgbSamples(ours.get());
 
         // Twice: the second picture of a run takes the tables the first made.
         for (int round = 0; round < 2; ++round) {
@@ -142,15 +135,16 @@ TEST(ProfileConversions, GiveTheLibrarysResultForEverySource) {
             const IccConversion done = conversions.convert(picture.get(), srgb);
             EXPECT_EQ(done, s.handled ? IccConversion::Done : IccConversion::NotHandled);
             if (done == IccConversion::NotHandled) {
-                EXPECT_EQ(samplesOf(picture.get()), before) << "left untouched for the library";
+                EXPECT_EQ(test::rgbSamples(picture.get()), before)
+                    << "left untouched for the library";
             }
         }
         const MagickBooleanType libraryDone =
             MagickProfileImage(library.get(), "ICC", srgb.data(), srgb.size());
         EXPECT_EQ(applyIccProfile(ours.get(), srgb, &conversions), libraryDone == MagickTrue);
 
-        const std::vector<std::uint16_t> a = samplesOf(ours.get());
-        const std::vector<std::uint16_t> b = samplesOf(library.get());
+        const std::vector<std::uint16_t> a = test::rgbSamples(ours.get());
+        const std::vector<std::uint16_t> b = test::rgbSamples(library.get());
         ASSERT_EQ(a.size(), b.size());
         int worst = 0;
         for (std::size_t i = 0; i < a.size(); ++i)

@@ -28,13 +28,6 @@ MagickWandPtr scatteredPicture(long width, long height) {
     return wand;
 }
 
-std::vector<std::uint16_t> samplesOf(MagickWand* wand) {
-    const size_t w = MagickGetImageWidth(wand), h = MagickGetImageHeight(wand);
-    std::vector<std::uint16_t> out(w * h * 3);
-    MagickExportImagePixels(wand, 0, 0, w, h, "RGB", ShortPixel, out.data());
-    return out;
-}
-
 TEST(QuarterTurn, MatchesTheLibrarysTurn) {
     test::startImageLibraryForTests();
     // Odd sides and, turned sideways, more rows than a band, so the last band is
@@ -57,7 +50,7 @@ TEST(QuarterTurn, MatchesTheLibrarysTurn) {
             MagickRotateImage(library.get(), unset.get(), 90.0 * quarters);
             EXPECT_EQ(MagickGetImageWidth(ours.get()), MagickGetImageWidth(library.get()));
             EXPECT_EQ(MagickGetImageHeight(ours.get()), MagickGetImageHeight(library.get()));
-            EXPECT_EQ(samplesOf(ours.get()), samplesOf(library.get()));
+            EXPECT_EQ(test::rgbSamples(ours.get()), test::rgbSamples(library.get()));
             double x = 0, y = 0;
             MagickGetImageResolution(ours.get(), &x, &y);
             EXPECT_EQ(x, 300);
@@ -81,10 +74,10 @@ TEST(QuarterTurn, LeavesPicturesItDoesNotTakeToTheLibrary) {
     MagickWandPtr mapped = scatteredPicture(20, 10);
     MagickQuantizeImage(mapped.get(), 16, sRGBColorspace, 0, MagickFalse, MagickFalse);
     for (MagickWand* wand : {cmyk.get(), mapped.get()}) {
-        const std::vector<std::uint16_t> before = samplesOf(wand);
+        const std::vector<std::uint16_t> before = test::rgbSamples(wand);
         EXPECT_FALSE(quarterTurn(wand, 1));
         EXPECT_EQ(MagickGetImageWidth(wand), 20u);
-        EXPECT_EQ(samplesOf(wand), before);
+        EXPECT_EQ(test::rgbSamples(wand), before);
     }
 }
 
