@@ -36,11 +36,41 @@ struct MagickMemoryDeleter {
     }
 };
 
+// Handles of the library's core, for code that works below the wands.
+struct ImageDeleter {
+    void operator()(Image* image) const {
+        if (image)
+            DestroyImageList(image);
+    }
+};
+struct ImageInfoDeleter {
+    void operator()(ImageInfo* info) const {
+        if (info)
+            DestroyImageInfo(info);
+    }
+};
+struct ExceptionDeleter {
+    void operator()(ExceptionInfo* e) const {
+        if (e)
+            DestroyExceptionInfo(e);
+    }
+};
+struct QuantumInfoDeleter {
+    void operator()(QuantumInfo* q) const {
+        if (q)
+            DestroyQuantumInfo(q);
+    }
+};
+
 using MagickWandPtr = std::unique_ptr<MagickWand, MagickWandDeleter>;
 using DrawingWandPtr = std::unique_ptr<DrawingWand, DrawingWandDeleter>;
 using PixelWandPtr = std::unique_ptr<PixelWand, PixelWandDeleter>;
 using MagickBlobPtr = std::unique_ptr<unsigned char, MagickMemoryDeleter>;
 using MagickTextPtr = std::unique_ptr<char, MagickMemoryDeleter>;
+using ImagePtr = std::unique_ptr<Image, ImageDeleter>;
+using ImageInfoPtr = std::unique_ptr<ImageInfo, ImageInfoDeleter>;
+using ExceptionPtr = std::unique_ptr<ExceptionInfo, ExceptionDeleter>;
+using QuantumInfoPtr = std::unique_ptr<QuantumInfo, QuantumInfoDeleter>;
 
 // Every wand leaves the PNG modification-time chunk out: the library fills it
 // through gmtime(), whose shared buffer two workers writing PNGs at once

@@ -126,23 +126,6 @@ bool finishPng(PngDecoder& d) {
     return !d.troubled;
 }
 
-struct ImageInfoDeleter {
-    void operator()(ImageInfo* info) const { DestroyImageInfo(info); }
-};
-struct ImageDeleter {
-    void operator()(Image* image) const { DestroyImageList(image); }
-};
-struct ExceptionDeleter {
-    void operator()(ExceptionInfo* e) const { DestroyExceptionInfo(e); }
-};
-struct QuantumInfoDeleter {
-    void operator()(QuantumInfo* q) const { DestroyQuantumInfo(q); }
-};
-using ImageInfoPtr = std::unique_ptr<ImageInfo, ImageInfoDeleter>;
-using ImagePtr = std::unique_ptr<Image, ImageDeleter>;
-using ExceptionPtr = std::unique_ptr<ExceptionInfo, ExceptionDeleter>;
-using QuantumInfoPtr = std::unique_ptr<QuantumInfo, QuantumInfoDeleter>;
-
 // Memory counted against the library's memory limit while it is held.
 class CountedMemory {
 public:

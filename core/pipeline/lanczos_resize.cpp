@@ -308,8 +308,9 @@ bool lanczosResize(MagickWand* picture, long width, long height) {
     // A picture of the new size with everything else of the old (profiles,
     // resolution, quality, properties), made as the library's resize makes
     // its own; its pixels are then ours.
-    Image* resized = CloneImage(image, static_cast<size_t>(width), static_cast<size_t>(height),
-                                MagickTrue, &GetImageFromMagickWand(picture)->exception);
+    const ImagePtr owned(CloneImage(image, static_cast<size_t>(width), static_cast<size_t>(height),
+                                    MagickTrue, &GetImageFromMagickWand(picture)->exception));
+    Image* resized = owned.get();
     if (!resized)
         return false;
     // A palette picture (a grey JPEG) leaves with pixels of its own, as from the
@@ -319,7 +320,6 @@ bool lanczosResize(MagickWand* picture, long width, long height) {
         ImportImagePixels(resized, 0, 0, static_cast<size_t>(width), static_cast<size_t>(height),
                           map, ShortPixel, result.get()) == MagickTrue;
     MagickWandPtr holder(NewMagickWandFromImage(resized));
-    DestroyImage(resized);
     if (!imported || !holder || MagickSetImage(picture, holder.get()) != MagickTrue) {
         // Nothing of ours reached the picture; the library's resize tries again.
         return false;

@@ -31,7 +31,9 @@ bool quarterTurn(MagickWand* picture, int quarters) {
     if (!source)
         return false;
     const bool sideways = quarters != 2;
-    Image* turned = CloneImage(image, sideways ? H : W, sideways ? W : H, MagickTrue, exception);
+    const ImagePtr owned(
+        CloneImage(image, sideways ? H : W, sideways ? W : H, MagickTrue, exception));
+    Image* turned = owned.get();
     if (!turned)
         return false;
     bool done = SetImageStorageClass(turned, DirectClass) == MagickTrue;
@@ -79,10 +81,8 @@ bool quarterTurn(MagickWand* picture, int quarters) {
             done = SyncAuthenticPixels(turned, exception) == MagickTrue;
         }
     }
-    if (!done) {
-        DestroyImage(turned);
+    if (!done)
         return false;
-    }
     // The page (a JPEG's is its own size at 0,0) turns with the picture, by the
     // library's rules.
     RectangleInfo page = image->page;
@@ -98,7 +98,6 @@ bool quarterTurn(MagickWand* picture, int quarters) {
     turned->page = page;
     turned->type = image->type;
     MagickWandPtr holder(NewMagickWandFromImage(turned));
-    DestroyImage(turned);
     return holder && MagickSetImage(picture, holder.get()) == MagickTrue;
 }
 
